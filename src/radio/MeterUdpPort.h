@@ -1,0 +1,42 @@
+// The UDP socket of the meter stream: binds a local IPv4 port and drains arriving datagrams
+// into the MeterStreamReceiver.
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QUdpSocket>
+
+class MeterStreamReceiver;
+
+class MeterUdpPort : public QObject {
+    Q_OBJECT
+
+public:
+    // Datagrams handled per readyRead pass; the rest wait for the next pass so that a flood
+    // cannot starve painting and input.
+    static constexpr int MaxDatagramsPerPass = 256;
+    static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+
+    explicit MeterUdpPort(MeterStreamReceiver &receiver, QObject *parent = nullptr);
+
+    // Binds LocalPort on IPv4; true when bound. A failure leaves the port inactive.
+    bool Activate(quint16 localPort);
+    void Deactivate();
+    bool Active() const;
+    quint16 LocalPort() const;
+
+    // Switches the delivery of received datagrams to the receiver on or off.
+    void SetDelivery(bool on) { delivery_ = on; }
+
+private:
+    void drain();
+    QByteArrayView senderText(const QHostAddress &address);
+
+    MeterStreamReceiver &receiver_;
+    QUdpSocket socket_;
+    QByteArray buffer_;
+    bool delivery_ = false;
+    quint32 lastSenderIp_ = 0;
+    QByteArray lastSenderText_;
+};

@@ -1,0 +1,57 @@
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+bool WaitUntil(const std::function<bool()> &cond, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;  // bounds each wait so the deadline is noticed even without other events
+    wake.start(10);
+    while (!cond()) {
+        if (deadline.hasExpired()) return cond();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+QByteArray MakeClassDatagram(int length, int cls) {
+    QByteArray d(length, '\0');
+    if (length >= 16) {
+        d[14] = static_cast<char>((cls >> 8) & 0xFF);
+        d[15] = static_cast<char>(cls & 0xFF);
+    }
+    return d;
+}
+
+QByteArray MakeMeterDatagram(const QList<QPair<int, int>> &pairs) {
+    QByteArray d = MakeClassDatagram(28, 0x8002);
+    for (const auto &p : pairs) {
+        d.append(static_cast<char>((p.first >> 8) & 0xFF));
+        d.append(static_cast<char>(p.first & 0xFF));
+        d.append(static_cast<char>((p.second >> 8) & 0xFF));
+        d.append(static_cast<char>(p.second & 0xFF));
+    }
+    return d;
+}
+
+QString FixturePath(const QString &name) {
+    return QStringLiteral(DORV_FIXTURES_DIR "/") + name;
+}
+
+QByteArray ReadFileBytes(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+QByteArray FromHexText(QByteArrayView text) {
+    QByteArray digits;
+    for (char c : text) {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
+            digits.append(c);
+    }
+    return QByteArray::fromHex(digits);
+}

@@ -1,0 +1,24 @@
+// Helpers shared by the tests: waiting on events with a deadline, datagram building, fixtures.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+// Runs the event loop until cond() holds or timeoutMs passes; returns cond(). Sleeps in the
+// event loop between events, never polls with a fixed sleep.
+bool WaitUntil(const std::function<bool()> &cond, int timeoutMs = 5000);
+
+// A meter datagram: the 28-byte header with class 0x8002, then the (number, raw) pairs.
+QByteArray MakeMeterDatagram(const QList<QPair<int, int>> &pairs);
+// A datagram of the given length whose class bytes are set to cls (when it is long enough).
+QByteArray MakeClassDatagram(int length, int cls);
+
+// Path of a file in the shared wire-sample fixtures folder.
+QString FixturePath(const QString &name);
+// Bytes of a file (empty when it cannot be read).
+QByteArray ReadFileBytes(const QString &path);
+// Decodes hex text ("0a ff 12" or "0aff12"); characters that are not hex digits are skipped.
+QByteArray FromHexText(QByteArrayView text);
