@@ -1,0 +1,58 @@
+// A small INI store: ordered keys, case-insensitive section and key names, the whole file
+// rewritten (atomically, CR LF line ends) on every write. Texts are bytes, one per character.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QVector>
+
+class IniFile {
+public:
+    IniFile() = default;
+    explicit IniFile(const QString &path) : path_(path) {}
+
+    // Setting a path discards the in-memory copy; the file is read at the next access.
+    void SetPath(const QString &path);
+    QString Path() const { return path_; }
+
+    // Reads return def when the key is missing or its value does not read as wanted.
+    qint32 ReadInteger(QByteArrayView section, QByteArrayView key, qint32 def);
+    bool ReadBool(QByteArrayView section, QByteArrayView key, bool def);
+    QByteArray ReadString(QByteArrayView section, QByteArrayView key, const QByteArray &def);
+    bool HasKey(QByteArrayView section, QByteArrayView key);
+
+    // Writes change the in-memory copy and then rewrite the whole file; false (logged) when the
+    // file could not be written, in which case the in-memory value stays changed.
+    bool WriteInteger(QByteArrayView section, QByteArrayView key, qint32 value);
+    bool WriteBool(QByteArrayView section, QByteArrayView key, bool value);
+    bool WriteString(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+
+    // The file's bytes as the next write would produce them.
+    QByteArray Serialize();
+
+    // Parses an integer as stored: decimal, or hexadecimal after "0x"/"0X".
+    static bool ParseStoredInteger(QByteArrayView text, qint32 &out);
+
+private:
+    struct Entry {
+        QByteArray key;
+        QByteArray value;
+        bool hasValue = true;  // a line without '=' is kept as it stood
+    };
+    struct Section {
+        QByteArray name;
+        QVector<Entry> entries;
+    };
+
+    void ensureLoaded();
+    void parse(const QByteArray &bytes);
+    Section *findSection(QByteArrayView name);
+    Entry *findEntry(QByteArrayView section, QByteArrayView key);
+    bool setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+    bool save();
+
+    QString path_;
+    bool loaded_ = false;
+    QVector<Section> sections_;
+};
