@@ -2,6 +2,10 @@
 // through a real socket on loopback.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QUdpSocket>
@@ -39,8 +43,9 @@ void BM_DatagramLogic(benchmark::State &state) {
 }
 BENCHMARK(BM_DatagramLogic)->Arg(1)->Arg(8)->Arg(64);
 
-// Datagrams a second that the program takes through its own socket: a sender on loopback
-// writes bursts, the event loop drains them into the receiver.
+// Datagrams a second that the program takes through its own socket: a burst is queued on the
+// socket first (with the timer paused), then the event loop drains it into the receiver. A
+// sender in the same loop would measure the sender instead.
 void BM_DatagramSocket(benchmark::State &state) {
     MeterTable table;
     MeterStreamReceiver receiver(table);
@@ -50,19 +55,35 @@ void BM_DatagramSocket(benchmark::State &state) {
     while (!port.Activate(p))
         ++p;
     port.SetDelivery(true);
-    QUdpSocket sender;
-    sender.bind(QHostAddress::LocalHost, 0);
+    // Room for the whole burst; needs root, otherwise the system's limit sets the burst size.
+    const int fd = int(port.SocketDescriptor());
+    int want = 64 * 1024 * 1024;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &want, sizeof want);
+    int have = 0;
+    socklen_t len = sizeof have;
+    ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &have, &len);
+    const int burst = qBound(100, have / 2048, 20000);
+
+    const int out = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(p);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const QByteArray d = MeterDatagram(8);
-    constexpr int Burst = 200;  // well inside the socket buffer, so nothing is lost
     qint64 total = 0;
     for (auto _ : state) {
-        const qint32 target = receiver.SampleCount + Burst;
-        for (int i = 0; i < Burst; ++i)
-            sender.writeDatagram(d, QHostAddress::LocalHost, p);
+        state.PauseTiming();
+        for (int i = 0; i < burst; ++i)
+            ::sendto(out, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr *>(&to),
+                     sizeof to);
+        const qint32 target = receiver.SampleCount + burst;
+        state.ResumeTiming();
         while (receiver.SampleCount < target)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        total += Burst;
+        total += burst;
     }
+    ::close(out);
+    state.counters["burst"] = burst;
     state.SetItemsProcessed(total);
 }
 BENCHMARK(BM_DatagramSocket)->UseRealTime();

@@ -5,6 +5,14 @@
 
 #include "radio/MeterStreamReceiver.h"
 
+#if defined(Q_OS_LINUX)
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#define DORV_HAVE_RECVMMSG 1
+#endif
+
 Q_LOGGING_CATEGORY(lcMeterPort, "dorv.radio.meterport")
 
 namespace {
@@ -12,9 +20,27 @@ namespace {
 constexpr qsizetype DatagramBufferBytes = 65536;
 }  // namespace
 
+#if DORV_HAVE_RECVMMSG
+// Datagrams fetched per system call: on loopback a system call costs more than handling a
+// datagram, so they are taken in batches.
+struct MeterUdpPort::Batch {
+    static constexpr int Slots = 32;
+    std::vector<char> storage = std::vector<char>(size_t(Slots) * DatagramBufferBytes);
+    mmsghdr headers[Slots] = {};
+    iovec vectors[Slots] = {};
+    sockaddr_in senders[Slots] = {};
+};
+#else
+struct MeterUdpPort::Batch {};
+#endif
+
 MeterUdpPort::MeterUdpPort(MeterStreamReceiver &receiver, QObject *parent)
     : QObject(parent), receiver_(receiver), buffer_(DatagramBufferBytes, Qt::Uninitialized) {
     connect(&socket_, &QUdpSocket::readyRead, this, &MeterUdpPort::drain);
+}
+
+MeterUdpPort::~MeterUdpPort() {
+    delete batch_;
 }
 
 bool MeterUdpPort::Activate(quint16 localPort) {
@@ -40,11 +66,8 @@ quint16 MeterUdpPort::LocalPort() const {
     return socket_.localPort();
 }
 
-QByteArrayView MeterUdpPort::senderText(const QHostAddress &address) {
-    // Converting the address to text allocates; the sender is nearly always the same radio.
-    bool isV4 = false;
-    const quint32 ip = address.toIPv4Address(&isV4);
-    if (!isV4) return QByteArrayView();
+QByteArrayView MeterUdpPort::senderText(quint32 ip) {
+    // Converting an address to text allocates; the sender is nearly always the same radio.
     if (ip != lastSenderIp_ || lastSenderText_.isEmpty()) {
         lastSenderIp_ = ip;
         lastSenderText_ = QHostAddress(ip).toString().toLatin1();
@@ -52,12 +75,75 @@ QByteArrayView MeterUdpPort::senderText(const QHostAddress &address) {
     return lastSenderText_;
 }
 
+void MeterUdpPort::deliver(const char *data, qint64 size, quint32 senderIp) {
+    if (!delivery_) return;
+    receiver_.OnUdpDataIn(data, size, senderText(senderIp));
+}
+
 void MeterUdpPort::drain() {
+    // One datagram through the socket object itself keeps its notification state in step
+    // (it re-arms the read notifier); the rest of the pass is fetched in batches.
     QHostAddress sender;
-    for (int n = 0; n < MaxDatagramsPerPass && socket_.hasPendingDatagrams(); ++n) {
-        const qint64 size = socket_.readDatagram(buffer_.data(), buffer_.size(), &sender);
-        if (size < 0) break;
-        if (!delivery_) continue;
-        receiver_.OnUdpDataIn(buffer_.constData(), size, senderText(sender));
+    const qint64 size = socket_.readDatagram(buffer_.data(), buffer_.size(), &sender);
+    if (size < 0) return;
+    bool isV4 = false;
+    const quint32 ip = sender.toIPv4Address(&isV4);
+    if (isV4) deliver(buffer_.constData(), size, ip);
+    int handled = 1;
+    while (handled < MaxDatagramsPerPass) {
+        const int n = drainBatch(MaxDatagramsPerPass - handled);
+        if (n <= 0) break;
+        handled += n;
     }
 }
+
+#if DORV_HAVE_RECVMMSG
+int MeterUdpPort::drainBatch(int limit) {
+    if (!batch_) {
+        batch_ = new Batch;
+        for (int i = 0; i < Batch::Slots; ++i) {
+            batch_->vectors[i].iov_base = batch_->storage.data() + size_t(i) * DatagramBufferBytes;
+            batch_->vectors[i].iov_len = DatagramBufferBytes;
+        }
+    }
+    const int want = qMin(limit, Batch::Slots);
+    for (int i = 0; i < want; ++i) {
+        msghdr &h = batch_->headers[i].msg_hdr;
+        h = msghdr{};
+        h.msg_iov = &batch_->vectors[i];
+        h.msg_iovlen = 1;
+        h.msg_name = &batch_->senders[i];
+        h.msg_namelen = sizeof(sockaddr_in);
+    }
+    const int fd = int(socket_.socketDescriptor());
+    const int got = ::recvmmsg(fd, batch_->headers, unsigned(want), MSG_DONTWAIT, nullptr);
+    if (got <= 0) {
+        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            qCDebug(lcMeterPort) << "recvmmsg failed, errno" << errno;
+        return 0;
+    }
+    for (int i = 0; i < got; ++i) {
+        const sockaddr_in &from = batch_->senders[i];
+        if (batch_->headers[i].msg_hdr.msg_namelen < sizeof(sockaddr_in) ||
+            from.sin_family != AF_INET)
+            continue;
+        deliver(static_cast<const char *>(batch_->vectors[i].iov_base), batch_->headers[i].msg_len,
+                ntohl(from.sin_addr.s_addr));
+    }
+    return got;
+}
+#else
+int MeterUdpPort::drainBatch(int limit) {
+    int n = 0;
+    QHostAddress sender;
+    while (n < limit && socket_.hasPendingDatagrams()) {
+        const qint64 size = socket_.readDatagram(buffer_.data(), buffer_.size(), &sender);
+        if (size < 0) break;
+        ++n;
+        bool isV4 = false;
+        const quint32 ip = sender.toIPv4Address(&isV4);
+        if (isV4) deliver(buffer_.constData(), size, ip);
+    }
+    return n;
+}
+#endif

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QUdpSocket>
+#include <vector>
 
 class MeterStreamReceiver;
 
@@ -19,19 +20,23 @@ public:
     static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
 
     explicit MeterUdpPort(MeterStreamReceiver &receiver, QObject *parent = nullptr);
+    ~MeterUdpPort() override;
 
-    // Binds LocalPort on IPv4; true when bound. A failure leaves the port inactive.
+    // Binds localPort on IPv4; true when bound. A failure leaves the port inactive.
     bool Activate(quint16 localPort);
     void Deactivate();
     bool Active() const;
     quint16 LocalPort() const;
+    qintptr SocketDescriptor() const { return socket_.socketDescriptor(); }
 
     // Switches the delivery of received datagrams to the receiver on or off.
     void SetDelivery(bool on) { delivery_ = on; }
 
 private:
     void drain();
-    QByteArrayView senderText(const QHostAddress &address);
+    int drainBatch(int limit);
+    void deliver(const char *data, qint64 size, quint32 senderIp);
+    QByteArrayView senderText(quint32 ip);
 
     MeterStreamReceiver &receiver_;
     QUdpSocket socket_;
@@ -39,4 +44,6 @@ private:
     bool delivery_ = false;
     quint32 lastSenderIp_ = 0;
     QByteArray lastSenderText_;
+    struct Batch;
+    Batch *batch_ = nullptr;
 };
