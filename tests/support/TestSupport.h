@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <ostream>
 
 // Runs the event loop until cond() holds or timeoutMs passes; returns cond(). Sleeps in the
 // event loop between events, never polls with a fixed sleep.
@@ -22,3 +23,7 @@ QString FixturePath(const QString &name);
 QByteArray ReadFileBytes(const QString &path);
 // Decodes hex text ("0a ff 12" or "0aff12"); characters that are not hex digits are skipped.
 QByteArray FromHexText(QByteArrayView text);
+
+// Readable QString and QByteArray values in GoogleTest messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.toStdString() << '"'; }
