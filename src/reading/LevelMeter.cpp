@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 
 #include "reading/GaugeScale.h"
@@ -94,9 +95,9 @@ void LevelMeter::SetCaption(const QString &caption) {
 
 void LevelMeter::updateAccessibleText() {
     const QString text = GaugeLabel(value_, 1);
-    if (text == accessibleValue_ && !accessibleDescription().isEmpty()) return;
-    accessibleValue_ = text;
-    setAccessibleDescription(caption_.isEmpty() ? text : caption_ + QStringLiteral(", ") + text);
+    const QString description =
+        caption_.isEmpty() ? text : caption_ + QStringLiteral(", ") + text;
+    if (description != accessibleDescription()) setAccessibleDescription(description);
 }
 
 LevelMeter::Geometry LevelMeter::computeGeometry() const {
@@ -189,12 +190,23 @@ void LevelMeter::paintFace(QPainter &p) const {
     const QFont labelFont = GaugeFont(geo_.labelPixels);
     p.setFont(labelFont);
     const QFontMetricsF fm(labelFont);
-    for (const GaugeTick &t : GaugeTicks(minimum_, maximum_, layout)) {
+    const QVector<GaugeTick> ticks = GaugeTicks(minimum_, maximum_, layout);
+    QVector<QRectF> labelBoxes;
+    QVector<int> labelled;
+    for (int i = 0; i < ticks.size(); ++i) {
+        const GaugeTick &t = ticks[i];
         const double len = t.major ? geo_.majorTick : geo_.minorTick;
         p.setPen(QPen(Qt::black, t.major ? 1.5 : 1.0));
         p.drawLine(Polar(geo_.pivot, geo_.radius, t.angle),
                    Polar(geo_.pivot, geo_.radius + len, t.angle));
-        if (!t.major) continue;
+        if (t.major) labelled << i;
+    }
+    // The ends are labelled first; an inner label that would overlap one already placed is
+    // left out on a small gauge.
+    if (labelled.size() > 1) labelled.move(labelled.size() - 1, 1);
+    p.setPen(Qt::black);
+    for (const int i : labelled) {
+        const GaugeTick &t = ticks[i];
         // The label's centre sits on the tick's line, its near edge just beyond the tick.
         const double w = fm.horizontalAdvance(t.label);
         const double h = fm.height();
@@ -202,7 +214,13 @@ void LevelMeter::paintFace(QPainter &p) const {
         const double reach = std::abs(std::cos(a)) * w / 2.0 + std::abs(std::sin(a)) * h / 2.0;
         const QPointF c = Polar(geo_.pivot, geo_.radius + geo_.majorTick + LabelGap + reach,
                                 t.angle);
-        p.drawText(QRectF(c.x() - w / 2.0, c.y() - h / 2.0, w, h), Qt::AlignCenter, t.label);
+        const QRectF box(c.x() - w / 2.0, c.y() - h / 2.0, w, h);
+        const QRectF spaced = box.adjusted(-LabelGap, 0, LabelGap, 0);
+        if (std::any_of(labelBoxes.cbegin(), labelBoxes.cend(),
+                        [&spaced](const QRectF &b) { return b.intersects(spaced); }))
+            continue;
+        labelBoxes << box;
+        p.drawText(box, Qt::AlignCenter, t.label);
     }
 
     // Cover band under the pivot, with the caption.

@@ -63,7 +63,6 @@ private:
     double maximum_ = 100.0;
     double value_ = 0.0;
     QString caption_;
-    QString accessibleValue_;
 
     Geometry geo_;
     QPixmap face_;
