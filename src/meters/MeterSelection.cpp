@@ -44,7 +44,9 @@ int PickList::lowerBound(QByteArrayView text) const {
     return lo;
 }
 
-bool PickList::contains(QByteArrayView text) const { return indexOf(text) >= 0; }
+bool PickList::contains(QByteArrayView text) const {
+    return indexOf(text) >= 0;
+}
 
 int PickList::indexOf(QByteArrayView text) const {
     const int i = lowerBound(text);
@@ -66,9 +68,13 @@ int PickList::add(const QByteArray &text) {
     return lo;
 }
 
-void PickList::choose(int index) { chosen_ = index >= 0 && index < count() ? index : -1; }
+void PickList::choose(int index) {
+    chosen_ = index >= 0 && index < count() ? index : -1;
+}
 
-QByteArray PickList::chosenText() const { return chosen_ >= 0 ? items_[chosen_] : QByteArray(); }
+QByteArray PickList::chosenText() const {
+    return chosen_ >= 0 ? items_[chosen_] : QByteArray();
+}
 
 QByteArrayView PickList::chosenView() const {
     return chosen_ >= 0 ? QByteArrayView(items_[chosen_]) : QByteArrayView();

@@ -99,8 +99,8 @@ StatusResult ParseMeterStatus(QByteArrayView line, MeterTable &table,
         const QByteArrayView value = eq >= 0 ? rest.sliced(eq + 1) : QByteArrayView();
 
         if (!ApplyAttribute(table, number, key, value, overrides, apiVersionNumber)) {
-            qCDebug(lcMeters) << "meter status value is not a number, line dropped from item"
-                              << i << ":" << line;
+            qCDebug(lcMeters) << "meter status value is not a number, line dropped from item" << i
+                              << ":" << line;
             return StatusResult::Failed;
         }
 

@@ -16,8 +16,8 @@ struct GaugeScaleLayout {
     // The scale is symmetric about 12 o'clock: it runs from 90 + Sweep/2 (minimum, left) to
     // 90 - Sweep/2 (maximum, right).
     double sweep = 120.0;
-    int majorTicks = 5;      // labelled, including both ends
-    int minorPerStep = 4;    // short ticks between two labelled ones
+    int majorTicks = 5;    // labelled, including both ends
+    int minorPerStep = 4;  // short ticks between two labelled ones
     int labelDecimals = 1;
 };
 

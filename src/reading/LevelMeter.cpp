@@ -51,8 +51,12 @@ LevelMeter::LevelMeter(QWidget *parent) : QWidget(parent) {
     updateAccessibleText();
 }
 
-QSize LevelMeter::sizeHint() const { return {320, 200}; }
-QSize LevelMeter::minimumSizeHint() const { return {120, 90}; }
+QSize LevelMeter::sizeHint() const {
+    return {320, 200};
+}
+QSize LevelMeter::minimumSizeHint() const {
+    return {120, 90};
+}
 
 void LevelMeter::setRange(double minimum, double maximum) {
     if (minimum == minimum_ && maximum == maximum_) return;
@@ -95,8 +99,7 @@ void LevelMeter::SetCaption(const QString &caption) {
 
 void LevelMeter::updateAccessibleText() {
     const QString text = GaugeLabel(value_, 1);
-    const QString description =
-        caption_.isEmpty() ? text : caption_ + QStringLiteral(", ") + text;
+    const QString description = caption_.isEmpty() ? text : caption_ + QStringLiteral(", ") + text;
     if (description != accessibleDescription()) setAccessibleDescription(description);
 }
 
@@ -168,8 +171,8 @@ void LevelMeter::paintFace(QPainter &p) const {
     };
     bevel(all.adjusted(0, 0, -1, -1), OuterBevel, pal.color(QPalette::Light),
           pal.color(QPalette::Shadow));
-    const QRectF dialEdge = geo_.face.adjusted(-InnerBevel, -InnerBevel, InnerBevel - 1,
-                                               InnerBevel - 1);
+    const QRectF dialEdge =
+        geo_.face.adjusted(-InnerBevel, -InnerBevel, InnerBevel - 1, InnerBevel - 1);
     bevel(dialEdge, InnerBevel, pal.color(QPalette::Dark), pal.color(QPalette::Light));
     p.fillRect(geo_.face, Qt::white);
 
@@ -182,8 +185,8 @@ void LevelMeter::paintFace(QPainter &p) const {
     QPen scalePen(Qt::black, 1.5);
     scalePen.setCapStyle(Qt::FlatCap);
     p.setPen(scalePen);
-    const QRectF arcBox(geo_.pivot.x() - geo_.radius, geo_.pivot.y() - geo_.radius,
-                        2 * geo_.radius, 2 * geo_.radius);
+    const QRectF arcBox(geo_.pivot.x() - geo_.radius, geo_.pivot.y() - geo_.radius, 2 * geo_.radius,
+                        2 * geo_.radius);
     p.drawArc(arcBox, int(std::lround((start - layout.sweep) * 16)),
               int(std::lround(layout.sweep * 16)));
 
@@ -212,8 +215,8 @@ void LevelMeter::paintFace(QPainter &p) const {
         const double h = fm.height();
         const double a = t.angle * DegToRad;
         const double reach = std::abs(std::cos(a)) * w / 2.0 + std::abs(std::sin(a)) * h / 2.0;
-        const QPointF c = Polar(geo_.pivot, geo_.radius + geo_.majorTick + LabelGap + reach,
-                                t.angle);
+        const QPointF c =
+            Polar(geo_.pivot, geo_.radius + geo_.majorTick + LabelGap + reach, t.angle);
         const QRectF box(c.x() - w / 2.0, c.y() - h / 2.0, w, h);
         const QRectF spaced = box.adjusted(-LabelGap, 0, LabelGap, 0);
         if (std::any_of(labelBoxes.cbegin(), labelBoxes.cend(),
@@ -236,7 +239,9 @@ void LevelMeter::paintFace(QPainter &p) const {
     }
 }
 
-QPointF LevelMeter::needleTip(double angle) const { return Polar(geo_.pivot, geo_.radius, angle); }
+QPointF LevelMeter::needleTip(double angle) const {
+    return Polar(geo_.pivot, geo_.radius, angle);
+}
 
 void LevelMeter::paintNeedle(QPainter &p) const {
     p.setRenderHint(QPainter::Antialiasing);

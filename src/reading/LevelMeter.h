@@ -37,8 +37,8 @@ protected:
 
 private:
     struct Geometry {
-        QRectF face;       // white dial inside the frame
-        QRectF cover;      // button-face band under the pivot, holding the caption
+        QRectF face;   // white dial inside the frame
+        QRectF cover;  // button-face band under the pivot, holding the caption
         QPointF pivot;
         double radius = 0;  // scale line, and the needle's length
         double majorTick = 0;

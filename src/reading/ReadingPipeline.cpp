@@ -24,19 +24,19 @@ bool ReadingPipeline::UpdateReading(const TMeterRec *current, double &gaugeValue
     if (MaxDown) v = MaxReading;
     if (MinDown) v = MinReading;
     switch (settings_.Response) {
-    case 1:
-        v = AverageReading(settings_.AvgSize, v);
-        break;
-    case 2:
-        v = PeakHoldReading(v);
-        break;
-    default:
-        break;
+        case 1:
+            v = AverageReading(settings_.AvgSize, v);
+            break;
+        case 2:
+            v = PeakHoldReading(v);
+            break;
+        default:
+            break;
     }
     gaugeValue = v;
     if (DeltaDown) v -= DeltaRef;
-    readout = FormatReadout(v, settings_.DecimalPoints, *current, MinMaxTag, DeltaTag,
-                            ReadoutWidth);
+    readout =
+        FormatReadout(v, settings_.DecimalPoints, *current, MinMaxTag, DeltaTag, ReadoutWidth);
     return true;
 }
 

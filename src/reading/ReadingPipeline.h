@@ -10,8 +10,8 @@
 #include "meters/MeterRecords.h"
 
 // Module-level state of the averaging and the peak hold (one for the program).
-extern int AverageIndex;   // next ring slot, 0 at start, never reset by a restart
-extern double PeakValue;   // 0.0 at start
+extern int AverageIndex;  // next ring slot, 0 at start, never reset by a restart
+extern double PeakValue;  // 0.0 at start
 
 class ReadingPipeline {
 public:

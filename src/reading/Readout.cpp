@@ -7,10 +7,14 @@
 namespace {
 constexpr double ExactIntegerLimit = 4503599627370496.0;  // 2^52: doubles above are integers
 
-double PowerOfTen(int decimals) { return decimals == 0 ? 1.0 : (decimals == 1 ? 10.0 : 100.0); }
+double PowerOfTen(int decimals) {
+    return decimals == 0 ? 1.0 : (decimals == 1 ? 10.0 : 100.0);
+}
 
 // Settings outside 0..2 come only from a hand-edited file; they show two decimals.
-int ValidDecimals(int decimals) { return decimals >= 0 && decimals <= 2 ? decimals : 2; }
+int ValidDecimals(int decimals) {
+    return decimals >= 0 && decimals <= 2 ? decimals : 2;
+}
 
 // Writes the integer n (|n| < 2^53) as a number with `decimals` digits after the point.
 int WriteScaledInteger(double n, int decimals, char *buf) {
@@ -63,13 +67,13 @@ int FormatFixed(double value, int decimals, bool tiesToEven, char *buf) {
     const double n = RoundScaledExact(value, PowerOfTen(decimals), tiesToEven);
     if (std::fabs(n) < 2 * ExactIntegerLimit) return WriteScaledInteger(n, decimals, buf);
     // Far beyond any reading: to_chars prints the double exactly, whatever the locale.
-    const auto res = std::to_chars(buf, buf + FixedBufferSize, value, std::chars_format::fixed,
-                                   decimals);
+    const auto res =
+        std::to_chars(buf, buf + FixedBufferSize, value, std::chars_format::fixed, decimals);
     return res.ec == std::errc() ? static_cast<int>(res.ptr - buf) : 0;
 }
 
-QString FormatReadout(double v, int decimalPoints, const TMeterRec &meter,
-                      QByteArrayView minMaxTag, QByteArrayView deltaTag, int &readoutWidth) {
+QString FormatReadout(double v, int decimalPoints, const TMeterRec &meter, QByteArrayView minMaxTag,
+                      QByteArrayView deltaTag, int &readoutWidth) {
     const int decimals = ValidDecimals(decimalPoints);
     const double scale = PowerOfTen(decimals);
     char number[FixedBufferSize];
@@ -96,8 +100,8 @@ QString FormatReadout(double v, int decimalPoints, const TMeterRec &meter,
     if (numberLen > readoutWidth) readoutWidth = numberLen;
     const int pad = qMax(0, readoutWidth - numberLen);
     const QByteArrayView units = meter.Units.view();
-    const qsizetype total = pad + numberLen + 1 + units.size() + minMaxTag.size() +
-                            deltaTag.size() + 2 + wattsLen;
+    const qsizetype total =
+        pad + numberLen + 1 + units.size() + minMaxTag.size() + deltaTag.size() + 2 + wattsLen;
     QString text(total, Qt::Uninitialized);
     QChar *dst = text.data();
     for (int i = 0; i < pad; ++i)

@@ -21,5 +21,5 @@ double RoundScaledExact(double v, double scale, bool tiesToEven);
 int FormatFixed(double value, int decimals, bool tiesToEven, char *buf);
 
 // The text part of UpdateReading, usable alone for tests and benchmarks.
-QString FormatReadout(double v, int decimalPoints, const TMeterRec &meter,
-                      QByteArrayView minMaxTag, QByteArrayView deltaTag, int &readoutWidth);
+QString FormatReadout(double v, int decimalPoints, const TMeterRec &meter, QByteArrayView minMaxTag,
+                      QByteArrayView deltaTag, int &readoutWidth);

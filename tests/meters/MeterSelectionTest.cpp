@@ -28,7 +28,9 @@ struct Fixture {
     }
 };
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
 }  // namespace
 
 TEST(PickList, SortedIgnoringCaseWithStableDuplicates) {
@@ -37,7 +39,7 @@ TEST(PickList, SortedIgnoringCaseWithStableDuplicates) {
     EXPECT_EQ(l.add("10"), 0);
     EXPECT_EQ(l.add("b"), 2);
     EXPECT_EQ(l.add("A"), 2);
-    l.choose(2);  // "A"
+    l.choose(2);               // "A"
     EXPECT_EQ(l.add("a"), 3);  // after the equal "A"
     EXPECT_EQ(l.add("1"), 0);
     EXPECT_EQ(l.items(), (QByteArrayList{"1", "10", "2", "A", "a", "b"}));

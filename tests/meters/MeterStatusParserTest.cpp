@@ -56,8 +56,8 @@ TEST(MeterStatusParser, DescribesAMeterAndClearsItWhenRemoved) {
     c.table[3].RawValue = 77;
     ASSERT_EQ(c.parse("S0|meter 3 removed\n"), StatusResult::Parsed);
     EXPECT_EQ(c.tokens, QByteArrayList{"3 removed\n"});
-    EXPECT_TRUE(m.Name.isEmpty() && m.Source.isEmpty() && m.Number.isEmpty() &&
-                m.Units.isEmpty() && m.Description.isEmpty());
+    EXPECT_TRUE(m.Name.isEmpty() && m.Source.isEmpty() && m.Number.isEmpty() && m.Units.isEmpty() &&
+                m.Description.isEmpty());
     EXPECT_EQ(m.High, 100);
     EXPECT_EQ(m.Low, 0);
     EXPECT_EQ(m.Scale, 1.0);
@@ -180,9 +180,9 @@ TEST(MeterStatusParser, RangesOverridesAndChartRange) {
 }
 
 TEST(MeterStatusParser, BadRangeValueStopsTheLine) {
-    for (const char *line : {"S0|meter 6.nam=A#6.hi=abc#6.desc=D#\n", "S0|meter 6.nam=A#6.hi=#6.desc=D#\n",
-                             "S0|meter 6.nam=A#6.low=1,5#6.desc=D#\n",
-                             "S0|meter 6.nam=A#6.hi=1e30#6.desc=D#\n"}) {
+    for (const char *line :
+         {"S0|meter 6.nam=A#6.hi=abc#6.desc=D#\n", "S0|meter 6.nam=A#6.hi=#6.desc=D#\n",
+          "S0|meter 6.nam=A#6.low=1,5#6.desc=D#\n", "S0|meter 6.nam=A#6.hi=1e30#6.desc=D#\n"}) {
         Catalogue c;
         EXPECT_EQ(c.parse(line), StatusResult::Failed) << line;
         ASSERT_EQ(c.table.count(), 7);
@@ -202,10 +202,10 @@ TEST(MeterStatusParser, UnitScales) {
         double scale;
     };
     const Case cases[] = {
-        {"dBm", 1.3, 128},   {"DBFS", 1.3, 128},  {"swr", 1.3, 128},   {"dB", 1.3, 128},
-        {"Amps", 1.3, 256},  {"degF", 1.3, 64},   {"Volts", 0.0, 1000}, {"Volts", 1.2, 1000},
-        {"Volts", 1.3, 256}, {"degC", 0.0, 1},    {"degC", 1.0, 1},    {"degC", 1.1, 64},
-        {"degC", 1.4, 64},   {"RPM", 1.3, 1.0},   {"Watts", 1.3, 1.0}, {"Percent", 1.3, 1.0},
+        {"dBm", 1.3, 128},   {"DBFS", 1.3, 128}, {"swr", 1.3, 128},    {"dB", 1.3, 128},
+        {"Amps", 1.3, 256},  {"degF", 1.3, 64},  {"Volts", 0.0, 1000}, {"Volts", 1.2, 1000},
+        {"Volts", 1.3, 256}, {"degC", 0.0, 1},   {"degC", 1.0, 1},     {"degC", 1.1, 64},
+        {"degC", 1.4, 64},   {"RPM", 1.3, 1.0},  {"Watts", 1.3, 1.0},  {"Percent", 1.3, 1.0},
         {"", 1.3, 1.0},      {"dBm ", 1.3, 1.0},
     };
     for (const Case &k : cases) {

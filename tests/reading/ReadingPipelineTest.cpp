@@ -94,11 +94,11 @@ TEST(ReadingPipeline, MinAndMax) {
 TEST(ReadingPipeline, DeltaTakesTheLastScaledReading) {
     Pipe p(1.0, 1);
     p.settings.AvgSize = 1;
-    p.feed(10);            // ring 10, 10
-    p.feed(20);            // ring 20, 10 -> 15
+    p.feed(10);  // ring 10, 10
+    p.feed(20);  // ring 20, 10 -> 15
     p.rp.DeltaBtnClick(true);
-    EXPECT_EQ(p.rp.DeltaRef, 20.0);  // the reading, not the average
-    EXPECT_EQ(p.feed(20), 20.0);     // the gauge never shows the difference
+    EXPECT_EQ(p.rp.DeltaRef, 20.0);           // the reading, not the average
+    EXPECT_EQ(p.feed(20), 20.0);              // the gauge never shows the difference
     EXPECT_EQ(p.text, " 0.0 Volts Delta  ");  // width kept from 15.0
     EXPECT_EQ(p.feed(40), 30.0);
     EXPECT_EQ(p.text, "10.0 Volts Delta  ");
@@ -128,7 +128,7 @@ TEST(ReadingPipeline, Averaging) {
     EXPECT_EQ(AverageIndex, 3);  // not reset by the restart
     EXPECT_EQ(p.feed(0), 6.0);   // slot 3
     EXPECT_EQ(AverageIndex, 0);
-    EXPECT_EQ(p.feed(4), 5.0);   // slot 0: 4 8 8 0
+    EXPECT_EQ(p.feed(4), 5.0);  // slot 0: 4 8 8 0
 
     // Normal response leaves the ring alone; averaging later resumes over what it holds.
     p.settings.Response = 0;

@@ -27,12 +27,22 @@ TEST(Readout, RoundsTheExactProductHalfToEven) {
         const char *text;
     };
     const Case cases[] = {
-        {13350 / 1000.0, 1, "13.3"},  // held just below 13.35
+        {13350 / 1000.0, 1, "13.3"},   // held just below 13.35
         {13355 / 1000.0, 2, "13.36"},  // held just above 13.355
-        {0.25, 1, "0.2"},  {0.75, 1, "0.8"},   {2.5, 0, "2"},     {3.5, 0, "4"},
-        {-2.5, 0, "-2"},   {1.005, 2, "1.00"}, {0.125, 2, "0.12"}, {-0.04, 1, "0.0"},
-        {-0.0, 2, "0.00"}, {0.05, 1, "0.1"},   {-12.96, 1, "-13.0"}, {7, 0, "7"},
-        {-120.5, 1, "-120.5"}, {1e15 + 0.5, 1, "1000000000000000.5"},
+        {0.25, 1, "0.2"},
+        {0.75, 1, "0.8"},
+        {2.5, 0, "2"},
+        {3.5, 0, "4"},
+        {-2.5, 0, "-2"},
+        {1.005, 2, "1.00"},
+        {0.125, 2, "0.12"},
+        {-0.04, 1, "0.0"},
+        {-0.0, 2, "0.00"},
+        {0.05, 1, "0.1"},
+        {-12.96, 1, "-13.0"},
+        {7, 0, "7"},
+        {-120.5, 1, "-120.5"},
+        {1e15 + 0.5, 1, "1000000000000000.5"},
         {2.675, 7, "2.67"},  // decimals outside 0..2 show two
     };
     for (const Case &c : cases) {
@@ -79,8 +89,8 @@ TEST(Readout, PowerMetersInDbmShowWatts) {
     EXPECT_EQ(FormatReadout(29.96, 1, pwr, {}, {}, width), "30.0 dBm  1.0 W");
 
     // Exact, case-sensitive matches of the units and of PWR in the name.
-    for (const TMeterRec &m : {Meter("FWDPWR", "DBM"), Meter("fwdpwr", "dBm"),
-                               Meter("FWD", "dBm"), Meter("PWR", "dBm\n")}) {
+    for (const TMeterRec &m : {Meter("FWDPWR", "DBM"), Meter("fwdpwr", "dBm"), Meter("FWD", "dBm"),
+                               Meter("PWR", "dBm\n")}) {
         width = 0;
         const QString text = FormatReadout(40.0, 1, m, {}, {}, width);
         EXPECT_TRUE(text.endsWith("  ")) << text.toStdString();
@@ -101,9 +111,7 @@ TEST(Readout, PaddingKeepsTheDigitsInPlace) {
     EXPECT_EQ(FormatReadout(3.0, 1, volts, {}, {}, width), "3.0 Volts  ");
     // Units outside ASCII come through as Latin-1.
     width = 0;
-    EXPECT_EQ(FormatReadout(1.0, 0, Meter("T", "\xb0"
-                                               "C"),
-                            {}, {}, width),
+    EXPECT_EQ(FormatReadout(1.0, 0, Meter("T", "\xb0\x43"), {}, {}, width),
               QString::fromUtf8("1 \u00b0C  "));
 }
 
