@@ -41,7 +41,7 @@ bool ReadingPipeline::UpdateReading(const TMeterRec *current, double &gaugeValue
 }
 
 double ReadingPipeline::AverageReading(int count, double x) {
-    count = qBound(0, count, MaxAvgSize);
+    count = qBound(0, count, Settings::MaxAvgSize);
     if (AverageRestart) {
         if (x == 0.0) return x;
         AverageRestart = false;

@@ -15,9 +15,8 @@ extern double PeakValue;  // 0.0 at start
 
 class ReadingPipeline {
 public:
-    // The ring holds the largest average (500 + 1 readings) and one spare slot.
-    static constexpr int RingSize = 502;
-    static constexpr int MaxAvgSize = 500;
+    // The ring holds the largest average (MaxAvgSize + 1 readings) and one spare slot.
+    static constexpr int RingSize = Settings::MaxAvgSize + 2;
 
     explicit ReadingPipeline(const Settings &settings) : settings_(settings) {}
 

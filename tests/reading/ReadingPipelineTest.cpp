@@ -142,7 +142,7 @@ TEST(ReadingPipeline, Averaging) {
     EXPECT_EQ(p.feed(2), 2.0);
     for (int i = 0; i < 1200; ++i)
         p.feed(2);
-    EXPECT_LE(AverageIndex, ReadingPipeline::MaxAvgSize);
+    EXPECT_LE(AverageIndex, Settings::MaxAvgSize);
     p.settings.AvgSize = -5;
     AverageIndex = 0;
     EXPECT_EQ(p.feed(3), 3.0);
