@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <QtMath>
 
 #include "reading/GaugeScale.h"
@@ -137,9 +138,14 @@ TEST(LevelMeter, RepaintsOnlyWhenTheNeedleMoves) {
     m.show();
     PaintCounter counter;
     m.installEventFilter(&counter);
-    ASSERT_TRUE(WaitUntil([&] { return counter.paints > 0 || m.isVisible(); }));
-    m.SetValue(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
     ASSERT_TRUE(WaitUntil([&] { return counter.paints > 0; }));
+    const int shown = counter.paints;
+    m.SetValue(50);
+    ASSERT_TRUE(WaitUntil([&] { return counter.paints > shown; }));
+    // Whatever else showing the window queued is painted now.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     const int before = counter.paints;
     m.SetValue(50.0001);  // far below a pixel
     m.SetValue(50);
