@@ -1,0 +1,72 @@
+// The analogue gauge: a 120-degree circular scale with five labelled ticks, a black needle with
+// an arrow head, a covered pivot and a caption, in a raised frame.
+#pragma once
+
+#include <QPixmap>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+class LevelMeter : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LevelMeter(QWidget *parent = nullptr);
+
+    // The minimum stays below the maximum: a minimum at or above the maximum moves the maximum
+    // to minimum + 1, a maximum at or below the minimum moves the minimum to maximum - 1.
+    void SetMinimum(double minimum);
+    void SetMaximum(double maximum);
+    // Held within the range; a value that is not a number is ignored.
+    void SetValue(double value);
+    void SetCaption(const QString &caption);
+
+    double Minimum() const { return minimum_; }
+    double Maximum() const { return maximum_; }
+    double Value() const { return value_; }
+    QString Caption() const { return caption_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Geometry {
+        QRectF face;   // white dial inside the frame
+        QRectF cover;  // button-face band under the pivot, holding the caption
+        QPointF pivot;
+        double radius = 0;  // scale line, and the needle's length
+        double majorTick = 0;
+        double minorTick = 0;
+        double headLength = 0;
+        int labelPixels = 0;
+    };
+
+    Geometry computeGeometry() const;
+    void rebuildFace();
+    void paintFace(QPainter &p) const;
+    void paintNeedle(QPainter &p) const;
+    QPointF needleTip(double angle) const;
+    QRect needleBounds() const;
+    QPoint tipKey() const;
+    // Repaints the needle if its drawn position moved; true when it did.
+    bool moveNeedle();
+    void setRange(double minimum, double maximum);
+    void updateAccessibleText();
+
+    double minimum_ = 0.0;
+    double maximum_ = 100.0;
+    double value_ = 0.0;
+    QString caption_;
+
+    Geometry geo_;
+    QPixmap face_;
+    double needleAngle_ = 0.0;
+    QPoint needleKey_;     // drawn tip position in quarter device pixels
+    QRect paintedNeedle_;  // area of the needle last painted or scheduled
+};
