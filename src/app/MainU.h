@@ -1,0 +1,118 @@
+// The main window: owns all program state, lays out the readout, gauge and meter choice, and
+// ties the radio link, the reading pipeline, the chart and the reports together.
+#pragma once
+
+#include <QByteArrayList>
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "app/FormState.h"
+#include "app/IniFile.h"
+#include "app/Settings.h"
+#include "meters/MeterSelection.h"
+#include "meters/MeterTable.h"
+#include "meters/OverrideTable.h"
+#include "meters/RadioTable.h"
+#include "radio/MeterStreamReceiver.h"
+#include "reading/ReadingPipeline.h"
+
+class LevelMeter;
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QWidget;
+
+// Start-up parameters that tests and the demo change; the defaults are the program's own.
+struct TMainOptions {
+    QString settingsPath;  // empty: the user's settings file
+};
+
+class TMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TMain(const TMainOptions &options = {}, QWidget *parent = nullptr);
+    ~TMain() override;
+
+    // --- State, grouped by subsystem ---
+    IniFile Ini;
+    Settings Config;
+    MeterTable Meters;
+    OverrideTable Overrides;
+    RadioTable Radios;
+    MeterStreamReceiver Stream{Meters};
+    MeterSelection Selection{Meters};
+    ReadingPipeline Reading{Config};
+    QByteArrayList TokenList;
+    QTimer Peaktimer;
+    double ApiVersionNumber = 0;
+
+    int CurrentMeter() const { return Selection.CurrentMeter; }
+    const TMeterRec *CurrentMeterRec() const;
+
+    // --- Meter catalogue ---
+    bool HandleMeterStatus(const QByteArray &line);
+    void RefreshMeterLists();
+    void ApplyMeterSelection();
+    void ApplyMeterRange();
+
+    // --- Reading and readout ---
+    void UpdateReading();
+    void SetResponseMode(int mode);
+    void SetReadoutFontSize(int size);
+    void ApplyHoldTime();
+
+    // --- Settings applied from the settings dialog ---
+    void SetStayOnTop(bool on);
+    void SetChartEnabled(bool on);
+
+    // --- Widgets, named as on the form ---
+    QWidget *Panel1 = nullptr;
+    QLabel *LevelLbl = nullptr;
+    LevelMeter *LevelMeterGauge = nullptr;
+    QComboBox *SourceCombo = nullptr;
+    QComboBox *NameCombo = nullptr;
+    QComboBox *NumberCombo = nullptr;
+    QToolButton *DeltaBtn = nullptr;
+    QToolButton *MinBtn = nullptr;
+    QToolButton *MaxBtn = nullptr;
+    QLabel *DescriptionPane = nullptr;
+    QAction *Chart1 = nullptr;
+    QAction *Fast1 = nullptr;
+    QAction *Average1 = nullptr;
+    QAction *Peak1 = nullptr;
+    QMenu *MainPop = nullptr;
+
+    // Arrow keys never reach the drop-downs (FormKeyDown).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void FormCreate(const TMainOptions &options);
+    void FormShow();
+    void BuildLayout();
+    void BuildMenus();
+    void LayoutBottomRow();
+    void MirrorCombos();
+    void SourceComboChange(int index);
+    void NameComboChange(int index);
+    void NumberComboChange(int index);
+    void MaxBtnClick(bool down);
+    void MinBtnClick(bool down);
+    void DeltaBtnClick(bool down);
+    void SyncReadingButtons();
+    void PeaktimerTimer();
+
+    std::unique_ptr<FormState> formState_;
+    bool shownOnce_ = false;
+    bool closing_ = false;
+};
