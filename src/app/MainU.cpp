@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AboutBox.h"
 #include "meters/MeterStatusParser.h"
 #include "reading/LevelMeter.h"
 
@@ -184,6 +185,7 @@ void TMain::BuildMenus() {
     notes->setObjectName(QStringLiteral("OpNotes1"));
     QAction *about = help->addAction(tr("&About..."));
     about->setObjectName(QStringLiteral("About1"));
+    connect(about, &QAction::triggered, this, [this] { ShowAboutBox(this); });
 
     MainPop = new QMenu(this);
     MainPop->setObjectName(QStringLiteral("MainPop"));
