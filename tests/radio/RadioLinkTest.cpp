@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QUdpSocket>
+
+#include "ScriptedRadio.h"
+#include "radio/MeterStreamReceiver.h"
+#include "radio/RadioLink.h"
+#include "support/TestSupport.h"
+
+namespace {
+struct Link {
+    MeterTable table;
+    MeterStreamReceiver receiver{table};
+    RadioLink link{receiver};
+    ScriptedRadio radio;
+    Link() {
+        link.Channel.ReplyTimeoutMs = 300;
+        link.MaxMeterPort = 65535;  // the held ports of the tests are ephemeral ones
+    }
+    void AnswerAll(const QByteArray &code = "0") {
+        radio.OnLine = [this, code](const QByteArray &line) {
+            const int n = ScriptedRadio::CommandNumber(line);
+            if (n >= 0) radio.Send("R" + QByteArray::number(n) + "|" + code + "|\n");
+        };
+    }
+    void Connect() {
+        link.ConnectRadio("127.0.0.1", QByteArray::number(radio.Port()));
+        EXPECT_TRUE(WaitUntil([&] { return radio.Lines.size() >= 2; }));
+    }
+};
+
+bool PortFree(quint16 port) {
+    QUdpSocket probe;
+    return probe.bind(QHostAddress::AnyIPv4, port);
+}
+
+// A port held by a socket of the test, so the search must step over it.
+struct HeldPort {
+    QUdpSocket socket;
+    quint16 port = 0;
+    HeldPort() {
+        EXPECT_TRUE(socket.bind(QHostAddress::AnyIPv4, 0));
+        port = socket.localPort();
+    }
+};
+}  // namespace
+
+TEST(RadioLink, OnConnectTheMeterPortIsAnnouncedAndAllMetersSubscribed) {
+    if (!PortFree(RadioLink::FirstMeterPort))
+        GTEST_SKIP() << "port 4994 is in use on this machine; the injected-port tests cover this";
+    Link t;
+    t.AnswerAll();
+    EXPECT_EQ(t.link.MeterPort, 4993);
+    t.Connect();
+    EXPECT_EQ(t.radio.Received, "C1|client udpport 4994\nC2|sub meter all\n");
+    EXPECT_EQ(t.link.MeterPort, 4994);
+    EXPECT_EQ(t.link.MeterUDPport.LocalPort(), 4994);
+    EXPECT_EQ(t.receiver.RadioAddress, "127.0.0.1");
+}
+
+TEST(RadioLink, ThePortSearchStepsOverPortsInUse) {
+    HeldPort held;
+    Link t;
+    t.AnswerAll();
+    t.link.MeterPort = held.port - 1;
+    t.Connect();
+    ASSERT_GT(t.link.MeterPort, held.port);
+    EXPECT_EQ(t.radio.Lines[0], "C1|client udpport " + QByteArray::number(t.link.MeterPort) + "\n");
+    EXPECT_EQ(t.radio.Lines[1], "C2|sub meter all\n");
+    EXPECT_EQ(t.link.MeterUDPport.LocalPort(), t.link.MeterPort);
+
+    // The radio's meter datagrams now reach the receiver; status lines are answered meanwhile.
+    QUdpSocket radioStream;
+    const QByteArray d = MakeMeterDatagram({{19, 1234}});
+    radioStream.writeDatagram(d, QHostAddress::LocalHost, static_cast<quint16>(t.link.MeterPort));
+    ASSERT_TRUE(WaitUntil([&] { return t.receiver.SampleCount == 1; }));
+    EXPECT_EQ(t.table[19].RawValue, 1234);
+}
+
+TEST(RadioLink, TheSubscriptionIsSentWhateverTheFirstReply) {
+    for (const QByteArray &code : {QByteArray("50000016"), QByteArray()}) {
+        Link t;
+        HeldPort held;
+        t.link.MeterPort = held.port;  // the search starts above the held port
+        if (!code.isEmpty()) t.AnswerAll(code);
+        t.Connect();
+        ASSERT_EQ(t.radio.Lines.size(), 2);
+        EXPECT_EQ(t.radio.Lines[1], "C2|sub meter all\n") << code.constData();
+    }
+}
+
+TEST(RadioLink, NoFreeMeterPortMeansNoCommands) {
+    HeldPort held;
+    Link t;
+    t.AnswerAll();
+    t.link.MeterPort = held.port - 1;
+    t.link.MaxMeterPort = held.port;
+    EXPECT_FALSE(t.link.OpenMeterPort());
+    EXPECT_EQ(t.link.MeterPort, held.port + 1);
+    EXPECT_FALSE(t.link.MeterUDPport.Active());
+    // Later searches fail at once and leave the counter where it is.
+    EXPECT_FALSE(t.link.OpenMeterPort());
+    EXPECT_EQ(t.link.MeterPort, held.port + 1);
+
+    QSignalSpy up(&t.link.Channel, &CommandChannel::Connected);
+    t.link.ConnectRadio("127.0.0.1", QByteArray::number(t.radio.Port()));
+    ASSERT_TRUE(WaitUntil([&] { return up.count() == 1; }));
+    EXPECT_FALSE(WaitUntil([&] { return !t.radio.Received.isEmpty(); }, 200));
+    EXPECT_TRUE(t.link.Channel.IsConnected());
+}
+
+TEST(RadioLink, ASecondConnectionMovesOnToTheNextPort) {
+    HeldPort held;
+    Link t;
+    t.AnswerAll();
+    t.link.MeterPort = held.port;
+    t.Connect();
+    const qint32 first = t.link.MeterPort;
+
+    QSignalSpy lost(&t.link.Channel, &CommandChannel::ConnectionLost);
+    t.radio.DropClient();
+    ASSERT_TRUE(WaitUntil([&] { return lost.count() == 1; }));
+    t.radio.Lines.clear();
+    t.Connect();
+    EXPECT_GT(t.link.MeterPort, first);
+    EXPECT_EQ(t.radio.Lines[0], "C3|client udpport " + QByteArray::number(t.link.MeterPort) + "\n");
+    EXPECT_EQ(t.radio.Lines[1], "C4|sub meter all\n");
+}
+
+TEST(RadioLink, ConnectRadioTakesTheHostTextAndAnyPortText) {
+    Link t;
+    QSignalSpy failed(&t.link.Channel, &CommandChannel::ConnectFailed);
+    // Not a number: port 0, which cannot connect; the address is still taken.
+    t.link.ConnectRadio("127.0.0.1", "49x2");
+    EXPECT_EQ(t.receiver.RadioAddress, "127.0.0.1");
+    ASSERT_TRUE(WaitUntil([&] { return failed.count() == 1; }));
+
+    // While connected, a second ConnectRadio changes nothing.
+    t.AnswerAll();
+    t.link.MeterPort = HeldPort().port;
+    t.Connect();
+    t.link.ConnectRadio("127.0.0.2", "4992");
+    EXPECT_EQ(t.receiver.RadioAddress, "127.0.0.1");
+    EXPECT_TRUE(t.link.Channel.IsConnected());
+}

@@ -1,0 +1,44 @@
+// A radio of the tests' own on loopback: accepts the command connection, records the lines it
+// receives and answers as each test scripts it.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+
+class ScriptedRadio : public QObject {
+public:
+    ScriptedRadio();
+
+    quint16 Port() const { return server_.serverPort(); }
+    bool HasClient() const { return client_ && client_->state() == QAbstractSocket::ConnectedState; }
+
+    // Every complete line received, line feed included, in order.
+    QByteArrayList Lines;
+    // All bytes received.
+    QByteArray Received;
+    // Called for each complete line (without its line feed).
+    std::function<void(const QByteArray &line)> OnLine;
+
+    // Sends bytes to the connected client and pushes them onto the wire at once.
+    void Send(const QByteArray &bytes);
+    // Sends after delayMs, from the event loop.
+    void SendLater(const QByteArray &bytes, int delayMs);
+    // Closes the connection from the radio's side.
+    void DropClient();
+
+    // The command number of a line "C<n>|...", or -1.
+    static int CommandNumber(const QByteArray &line);
+
+private:
+    void onConnection();
+    void onData();
+
+    QTcpServer server_;
+    QPointer<QTcpSocket> client_;
+    QByteArray pending_;
+};
