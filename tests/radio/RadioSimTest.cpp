@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QUdpSocket>
+
+#include "radio/DiscoveryController.h"
+#include "radio/MeterStreamReceiver.h"
+#include "radio/RadioLink.h"
+#include "support/TestSupport.h"
+
+namespace {
+// The program found by discovery and connected, as the main window does it.
+struct Station {
+    MeterTable table;
+    MeterStreamReceiver receiver{table};
+    RadioLink link{receiver};
+    RadioTable radios;
+    QByteArrayList tokens;
+    DiscoveryController discovery{radios, tokens};
+    QByteArrayList status;
+    QProcess sim;
+
+    Station() {
+        link.Channel.HandleMeterStatus = [this](const QByteArray &line) {
+            if (!line.contains("|meter")) return false;
+            status.append(line);
+            return true;
+        };
+        link.MaxMeterPort = 65535;
+        QUdpSocket probe;  // a free base for the meter port search
+        probe.bind(QHostAddress::AnyIPv4, 0);
+        link.MeterPort = probe.localPort() - 1;
+        discovery.AutoRun = [] { return true; };
+        discovery.ConnectRadio = [this](const QByteArray &ip, const QByteArray &port) {
+            link.ConnectRadio(ip, port);
+            discovery.StopListening();
+        };
+        discovery.DiscoveryUDPport.Port = 0;
+    }
+    ~Station() {
+        sim.kill();
+        sim.waitForFinished(5000);
+    }
+    // Starts the simulator announcing itself to our discovery port.
+    void Start(const QStringList &extra) {
+        ASSERT_TRUE(discovery.StartDiscovery());
+        QStringList args = {"--tcp-port", "0", "--discovery-port",
+                            QString::number(discovery.DiscoveryUDPport.LocalPort()), "--seconds",
+                            "60"};
+        sim.start(QStringLiteral(RADIOSIM_PATH), args + extra);
+        ASSERT_TRUE(sim.waitForStarted(10000));
+    }
+};
+}  // namespace
+
+TEST(RadioSim, FoundByDiscoveryItStreamsMetersAfterTheSubscription) {
+    Station s;
+    s.link.Channel.ReplyTimeoutMs = 5000;
+    s.Start({"--split-lines", "--crlf", "--reorder-replies"});
+    // Discovery finds it, AutoRun connects, the port is announced and meters subscribed.
+    ASSERT_TRUE(WaitUntil([&] { return s.link.Channel.ReplyOf(2) == "R2|0|"; }, 20000));
+    EXPECT_EQ(s.radios.RadioCount, 1);
+    EXPECT_EQ(s.radios.radios[0].ip, "127.0.0.1");
+    EXPECT_EQ(s.radios.radios[0].model, "RADIO-6500M");
+    EXPECT_EQ(s.link.Channel.ReplyOf(1), "R1|0|");
+    EXPECT_EQ(s.link.Channel.ApiVersionText, "V1.4.0.0");
+    EXPECT_DOUBLE_EQ(s.link.Channel.ApiVersionNumber, 1.4);
+    EXPECT_EQ(s.status.size(), 31);
+    for (const QByteArray &line : s.status) {
+        EXPECT_TRUE(line.endsWith("#\r\n")) << line.constData();
+    }
+
+    // Meter datagrams from 127.0.0.1 at the real rate; idle transmit meters read -32000.
+    ASSERT_TRUE(WaitUntil([&] { return s.receiver.SampleCount >= 20; }, 10000));
+    ASSERT_GE(s.table.count(), 22);
+    EXPECT_EQ(s.table[3].RawValue, -32000);  // CODEC, idle while receiving
+    EXPECT_EQ(s.table[21].RawValue, 128);    // SWR 1.0 while receiving
+
+    // The remaining commands of the program are answered too.
+    QByteArray info, version;
+    EXPECT_TRUE(s.link.Channel.SendCommand("info", &info));
+    EXPECT_TRUE(info.startsWith("R3|0|model=\"RADIO-6500\"")) << info.constData();
+    EXPECT_TRUE(s.link.Channel.SendCommand("version", &version));
+    EXPECT_TRUE(version.startsWith("R4|0|RADIOSW-MB=")) << version.constData();
+    EXPECT_TRUE(s.link.Channel.SendCommand("unsub meter all"));
+}
+
+TEST(RadioSim, MisbehavingRadios) {
+    {
+        Station s;
+        s.link.Channel.ReplyTimeoutMs = 300;
+        s.Start({"--no-reply"});
+        ASSERT_TRUE(WaitUntil([&] { return s.link.Channel.CommandSeq == 2; }, 20000));
+        EXPECT_FALSE(s.link.Channel.SendCommand("info"));
+        EXPECT_TRUE(s.link.Channel.ReplyOf(1).isEmpty());
+    }
+    {
+        Station s;
+        s.link.Channel.ReplyTimeoutMs = 300;
+        s.Start({"--fail-commands"});
+        ASSERT_TRUE(WaitUntil([&] { return s.link.Channel.ReplyOf(2).startsWith("R2|5"); }, 20000));
+        EXPECT_FALSE(s.link.Channel.SendCommand("info"));
+        EXPECT_TRUE(s.status.isEmpty());
+    }
+    {
+        Station s;
+        s.Start({"--churn"});
+        const auto has = [&](const QByteArray &text) {
+            return std::any_of(s.status.begin(), s.status.end(),
+                               [&](const QByteArray &l) { return l.contains(text); });
+        };
+        ASSERT_TRUE(WaitUntil([&] { return has("S0|meter 25 removed"); }, 20000));
+        ASSERT_TRUE(WaitUntil([&] { return has("S0|meter 25.src=SLC#"); }, 20000));
+    }
+    {
+        Station s;
+        QSignalSpy lost(&s.link.Channel, &CommandChannel::ConnectionLost);
+        s.Start({"--drop-after", "1"});
+        ASSERT_TRUE(WaitUntil([&] { return lost.count() == 1; }, 20000));
+        EXPECT_FALSE(s.link.Channel.IsConnected());
+    }
+}

@@ -1,0 +1,51 @@
+// The simulated radio's meters: their descriptions as the radio announces them, and values
+// that move like a real station's (a transmit cycle, slow drift, noise, idle meters).
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QRandomGenerator>
+
+struct SimMeter {
+    enum class Behaviour {
+        MicPeak, MicAverage, TxChain, HwAlc, SupplyA, SupplyB, Fan, ForwardPower,
+        ReflectedPower, Swr, PaTemp, Wideband, SignalLevel, AfterNoiseReduction, AfterAgc,
+        AmpForward, AmpReturnLoss, AmpDrive, AmpCurrent, AmpTemp,
+    };
+    int id = 0;
+    QByteArray src, num, nam, desc, unit;
+    double low = 0, hi = 0;
+    int fps = 0;
+    double rawPerUnit = 1;  // the unit's divisor: raw = value * rawPerUnit
+    Behaviour behaviour = Behaviour::TxChain;
+    double offset = 0;      // per-meter shift of a shared behaviour
+    bool present = true;    // false while removed (churn)
+    qint16 raw = -32000;
+};
+
+class MeterModel {
+public:
+    static constexpr qint16 Idle = -32000;
+    static constexpr double TickSeconds = 1.0 / 28.0;
+
+    explicit MeterModel(quint32 seed);
+
+    QList<SimMeter> meters;
+
+    // "S<handle>|meter 1.src=COD-#1.num=1#...#1.fps=40#": one meter's whole description.
+    QByteArray StatusLine(const SimMeter &m, const QByteArray &handle) const;
+    SimMeter *Find(int id);
+    // Whether the transmit part of the station's cycle is on at time t (seconds).
+    static bool Transmitting(double t);
+    // Moves every value to time t (seconds since start).
+    void Advance(double t);
+    // The meters one datagram of the given tick carries, by their declared rates.
+    QList<const SimMeter *> ForTick(quint64 tick) const;
+
+private:
+    double Noise(double amplitude);
+    double ValueOf(const SimMeter &m, double t, bool tx);
+
+    QRandomGenerator rng_;
+    double paTemp_ = 31.0, ampTemp_ = 38.0, lastT_ = 0, txSince_ = -1;
+};

@@ -1,0 +1,40 @@
+// Streams the meter values to every subscribed client's announced port on 127.0.0.1, about
+// 28 datagrams a second, each with the meters due at their declared rates.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include "MeterModel.h"
+#include "SimOptions.h"
+
+class CommandServer;
+
+class MeterStreamer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int TickMs = 36;
+    static constexpr int ChurnMeter = 25;  // a slice meter, removed and added back
+    static constexpr int ChurnSeconds = 3;
+
+    MeterStreamer(MeterModel &model, CommandServer &server, const SimOptions &options,
+                  QObject *parent = nullptr);
+    void Start();
+
+private:
+    void tick();
+    void churn();
+
+    MeterModel &model_;
+    CommandServer &server_;
+    const SimOptions &options_;
+    QUdpSocket socket_;
+    QTimer timer_;
+    QTimer churnTimer_;
+    QElapsedTimer clock_;
+    quint64 tick_ = 0;
+    unsigned counter_ = 0;
+};

@@ -1,0 +1,113 @@
+// radiosim: a radio on loopback that announces itself, answers the command API and streams
+// meters, for the demo and the end-to-end tests. It reads no files and sends to loopback only.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "CommandServer.h"
+#include "DiscoveryBeacon.h"
+#include "MeterModel.h"
+#include "MeterStreamer.h"
+#include "SimOptions.h"
+
+namespace {
+bool ParsePort(const QString &text, bool allowZero, quint16 &out) {
+    bool ok = false;
+    const uint v = text.toUInt(&ok);
+    if (!ok || v > 65535 || (v == 0 && !allowZero)) return false;
+    out = static_cast<quint16>(v);
+    return true;
+}
+
+bool ParseSeconds(const QString &text, int &out) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < 0 || v > 24 * 3600) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("radiosim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A simulated radio on loopback: discovery broadcasts, the command API and the meter "
+        "stream."));
+    parser.addHelpOption();
+    const QCommandLineOption discoveryAddress(
+        QStringLiteral("discovery-address"),
+        QStringLiteral("Loopback address the discovery datagrams go to (default 127.0.0.1)."),
+        QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption discoveryPort(
+        QStringLiteral("discovery-port"),
+        QStringLiteral("Port the discovery datagrams go to (default 4992)."), QStringLiteral("port"),
+        QStringLiteral("4992"));
+    const QCommandLineOption tcpPort(
+        QStringLiteral("tcp-port"),
+        QStringLiteral("Command port on 127.0.0.1 (default 4992; 0 picks a free one)."),
+        QStringLiteral("port"), QStringLiteral("4992"));
+    const QCommandLineOption noReply(QStringLiteral("no-reply"),
+                                     QStringLiteral("Never answer commands."));
+    const QCommandLineOption failCommands(QStringLiteral("fail-commands"),
+                                          QStringLiteral("Answer every command with an error."));
+    const QCommandLineOption reorder(QStringLiteral("reorder-replies"),
+                                     QStringLiteral("Let each reply overtake the one before."));
+    const QCommandLineOption split(QStringLiteral("split-lines"),
+                                   QStringLiteral("Send the lines in random small pieces."));
+    const QCommandLineOption crlf(QStringLiteral("crlf"),
+                                  QStringLiteral("End lines with CR LF."));
+    const QCommandLineOption churn(QStringLiteral("churn"),
+                                   QStringLiteral("Remove and add back a meter while running."));
+    const QCommandLineOption dropAfter(
+        QStringLiteral("drop-after"),
+        QStringLiteral("Close each client's connection this long after it connected."),
+        QStringLiteral("seconds"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"),
+                                     QStringLiteral("Stop after this many seconds."),
+                                     QStringLiteral("seconds"));
+    const QCommandLineOption seed(QStringLiteral("seed"),
+                                  QStringLiteral("Seed of the value noise (default 1)."),
+                                  QStringLiteral("number"), QStringLiteral("1"));
+    parser.addOptions({discoveryAddress, discoveryPort, tcpPort, noReply, failCommands, reorder,
+                       split, crlf, churn, dropAfter, seconds, seed});
+    parser.process(app);
+
+    SimOptions options;
+    const QHostAddress address(parser.value(discoveryAddress));
+    if (address.isNull() || !address.isLoopback()) {
+        SimLog("--discovery-address must be a loopback address");
+        return 2;
+    }
+    options.discoveryAddress = address;
+    if (!ParsePort(parser.value(discoveryPort), false, options.discoveryPort) ||
+        !ParsePort(parser.value(tcpPort), true, options.tcpPort)) {
+        SimLog("ports are numbers from 1 to 65535 (--tcp-port may be 0)");
+        return 2;
+    }
+    if ((parser.isSet(dropAfter) &&
+         !ParseSeconds(parser.value(dropAfter), options.dropAfterSeconds)) ||
+        (parser.isSet(seconds) && !ParseSeconds(parser.value(seconds), options.seconds))) {
+        SimLog("--drop-after and --seconds take a whole number of seconds");
+        return 2;
+    }
+    options.noReply = parser.isSet(noReply);
+    options.failCommands = parser.isSet(failCommands);
+    options.reorderReplies = parser.isSet(reorder);
+    options.splitLines = parser.isSet(split);
+    options.crlf = parser.isSet(crlf);
+    options.churn = parser.isSet(churn);
+    options.seed = parser.value(seed).toUInt();
+
+    MeterModel model(options.seed);
+    CommandServer server(model, options);
+    if (!server.Listen()) return 1;
+    DiscoveryBeacon beacon(options, server);
+    MeterStreamer streamer(model, server, options);
+    beacon.Start();
+    streamer.Start();
+    if (options.seconds > 0) QTimer::singleShot(options.seconds * 1000, &app, &QCoreApplication::quit);
+    return app.exec();
+}
