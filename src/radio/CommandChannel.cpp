@@ -263,8 +263,9 @@ bool CommandChannel::HandleVersionLine(const QByteArray &line) {
     if (!line.startsWith('V')) return false;
     ApiVersionText = TrimControl(line);
     double number = 0;
-    if (!ParseDecimal(QByteArrayView(ApiVersionText).sliced(1).first(
-                          qMin<qsizetype>(3, ApiVersionText.size() - 1)),
+    if (!ParseDecimal(QByteArrayView(ApiVersionText)
+                          .sliced(1)
+                          .first(qMin<qsizetype>(3, ApiVersionText.size() - 1)),
                       number))
         number = 0;
     ApiVersionNumber = number;

@@ -92,7 +92,7 @@ private:
     void RememberCommand(qint32 n);
 
     QTcpSocket RadioIPport;
-    QHash<qint32, Pending *> pending_;  // commands whose wait is running
+    QHash<qint32, Pending *> pending_;   // commands whose wait is running
     QHash<qint32, QByteArray> replies_;  // recent commands -> their reply line
     QList<qint32> replyOrder_;           // oldest first, at most ReplyHistory
     qsizetype readPos_ = 0;              // start of the unprocessed part of ReceiveBuffer

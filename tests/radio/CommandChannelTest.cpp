@@ -129,9 +129,12 @@ TEST(CommandChannel, VersionLineNumberComesFromItsSecondToFourthCharacters) {
         const char *text;
         double number;
     } cases[] = {
-        {"V1.4.0.0\n", "V1.4.0.0", 1.4}, {"V2.10.5\r\n", "V2.10.5", 2.1},
-        {"V\n", "V", 0.0},               {"V1\n", "V1", 1.0},
-        {"Vx.y.z\n", "Vx.y.z", 0.0},     {"V1.0.0.0\n", "V1.0.0.0", 1.0},
+        {"V1.4.0.0\n", "V1.4.0.0", 1.4},
+        {"V2.10.5\r\n", "V2.10.5", 2.1},
+        {"V\n", "V", 0.0},
+        {"V1\n", "V1", 1.0},
+        {"Vx.y.z\n", "Vx.y.z", 0.0},
+        {"V1.0.0.0\n", "V1.0.0.0", 1.0},
         {"V 1.2\n", "V 1.2", 1.0},
     };
     for (const auto &t : cases) {
@@ -179,11 +182,11 @@ TEST(CommandChannel, CommandsAreNumberedTrimmedAndCompletedByTheirSuccessReply) 
 
 TEST(CommandChannel, RepliesThatAreNotTheSuccessOfThisCommandTimeOut) {
     const char *const answers[] = {
-        "R17|0|\n",       // another command's success
+        "R17|0|\n",        // another command's success
         "R1|50000015|\n",  // an error code
-        "R1|0\n",         // no "|0|"
-        "R01|0|\n",       // not the number as sent
-        "",               // nothing at all
+        "R1|0\n",          // no "|0|"
+        "R01|0|\n",        // not the number as sent
+        "",                // nothing at all
     };
     for (const char *answer : answers) {
         Connected t(200);
@@ -192,9 +195,9 @@ TEST(CommandChannel, RepliesThatAreNotTheSuccessOfThisCommandTimeOut) {
         clock.start();
         EXPECT_FALSE(t.channel.SendCommand("info")) << answer;
         EXPECT_GE(clock.elapsed(), 190) << answer;
-        EXPECT_EQ(t.channel.ReplyOf(1), QByteArray(answer).startsWith("R1|") ?
-                                            QByteArray(answer).trimmed() :
-                                            QByteArray())
+        EXPECT_EQ(t.channel.ReplyOf(1), QByteArray(answer).startsWith("R1|")
+                                            ? QByteArray(answer).trimmed()
+                                            : QByteArray())
             << answer;
     }
 }

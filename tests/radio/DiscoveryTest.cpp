@@ -11,7 +11,8 @@
 
 namespace {
 // A real discovery header as captured (class 0xFFFF); its printable bytes are "8P-SLa6\"".
-const QByteArray RealHeader = FromHexText("3850008e 00000800 00001c2d 534cffff 61369922 00000000 00000000");
+const QByteArray RealHeader =
+    FromHexText("3850008e 00000800 00001c2d 534cffff 61369922 00000000 00000000");
 
 // The documentation addresses of the samples, replaced so nothing is ever sent to them.
 QByteArray ToLoopback(QByteArray text) {
@@ -32,7 +33,8 @@ QList<QPair<QByteArray, QByteArray>> LoadPayloads() {
     QList<QPair<QByteArray, QByteArray>> out;
     QByteArray tag;
     static const QRegularExpression tagLine(QStringLiteral("^# \\[(\\w+)\\]"));
-    for (const QByteArray &line : ReadFileBytes(FixturePath("discovery_payloads.txt")).split('\n')) {
+    for (const QByteArray &line :
+         ReadFileBytes(FixturePath("discovery_payloads.txt")).split('\n')) {
         const auto m = tagLine.match(QString::fromLatin1(line));
         if (m.hasMatch()) tag = m.captured(1).toLatin1();
         if (line.isEmpty() || line.startsWith('#')) continue;
@@ -154,8 +156,8 @@ TEST(Discovery, WordRules) {
         {"DEL dropped", "nickname=Office\x7fPC", &DiscoveryValues::nickname, "OfficePC"},
         {"NUL inside dropped", QByteArray("callsign=N0\0CALL", 16), &DiscoveryValues::callsign,
          "N0CALL"},
-        {"unknown keys ignored", "gui_client_ips=1 max_slices=4 ip=127.0.0.1",
-         &DiscoveryValues::ip, "127.0.0.1"},
+        {"unknown keys ignored", "gui_client_ips=1 max_slices=4 ip=127.0.0.1", &DiscoveryValues::ip,
+         "127.0.0.1"},
         {"inuse_ip is not ip", "inuse_ip=127.0.0.1", &DiscoveryValues::ip, ""},
         {"version is not max_licensed_version", "max_licensed_version=v3",
          &DiscoveryValues::version, ""},
@@ -219,10 +221,11 @@ struct Controller {
 
 QByteArray Radio(const QByteArray &nickname, const QByteArray &status = "Available",
                  const QByteArray &ip = "127.0.0.1") {
-    return Announce("discovery_protocol_version=3.0.0.1 model=RADIO-6500M "
-                    "serial=1111-2222-3333-4444 version=3.2.39.3374 nickname=" +
-                    nickname + " callsign=N0CALL ip=" + ip + " port=4992 status=" + status +
-                    " inuse_ip= inuse_host=");
+    return Announce(
+        "discovery_protocol_version=3.0.0.1 model=RADIO-6500M "
+        "serial=1111-2222-3333-4444 version=3.2.39.3374 nickname=" +
+        nickname + " callsign=N0CALL ip=" + ip + " port=4992 status=" + status +
+        " inuse_ip= inuse_host=");
 }
 }  // namespace
 

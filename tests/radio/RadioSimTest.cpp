@@ -45,9 +45,10 @@ struct Station {
     // Starts the simulator announcing itself to our discovery port.
     void Start(const QStringList &extra) {
         ASSERT_TRUE(discovery.StartDiscovery());
-        QStringList args = {"--tcp-port", "0", "--discovery-port",
-                            QString::number(discovery.DiscoveryUDPport.LocalPort()), "--seconds",
-                            "60"};
+        QStringList args = {
+            "--tcp-port",       "0",
+            "--discovery-port", QString::number(discovery.DiscoveryUDPport.LocalPort()),
+            "--seconds",        "60"};
         sim.start(QStringLiteral(RADIOSIM_PATH), args + extra);
         ASSERT_TRUE(sim.waitForStarted(10000));
     }

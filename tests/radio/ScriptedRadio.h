@@ -15,7 +15,9 @@ public:
     ScriptedRadio();
 
     quint16 Port() const { return server_.serverPort(); }
-    bool HasClient() const { return client_ && client_->state() == QAbstractSocket::ConnectedState; }
+    bool HasClient() const {
+        return client_ && client_->state() == QAbstractSocket::ConnectedState;
+    }
 
     // Every complete line received, line feed included, in order.
     QByteArrayList Lines;

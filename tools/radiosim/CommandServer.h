@@ -18,8 +18,8 @@ class ClientSession : public QObject {
     Q_OBJECT
 
 public:
-    ClientSession(QTcpSocket *socket, MeterModel &model, const SimOptions &options,
-                  quint32 handle, QObject *parent);
+    ClientSession(QTcpSocket *socket, MeterModel &model, const SimOptions &options, quint32 handle,
+                  QObject *parent);
 
     // The meter port the client announced (0 until then) and whether it takes meters.
     quint16 udpPort = 0;
@@ -45,9 +45,9 @@ private:
     const SimOptions &options_;
     QRandomGenerator rng_;
     QByteArray in_;
-    QByteArray out_;         // bytes still to write in pieces (--split-lines)
+    QByteArray out_;  // bytes still to write in pieces (--split-lines)
     QTimer pieceTimer_;
-    QByteArray heldReply_;   // a reply held back to overtake it (--reorder-replies)
+    QByteArray heldReply_;  // a reply held back to overtake it (--reorder-replies)
     QTimer holdTimer_;
 };
 

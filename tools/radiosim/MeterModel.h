@@ -8,9 +8,26 @@
 
 struct SimMeter {
     enum class Behaviour {
-        MicPeak, MicAverage, TxChain, HwAlc, SupplyA, SupplyB, Fan, ForwardPower,
-        ReflectedPower, Swr, PaTemp, Wideband, SignalLevel, AfterNoiseReduction, AfterAgc,
-        AmpForward, AmpReturnLoss, AmpDrive, AmpCurrent, AmpTemp,
+        MicPeak,
+        MicAverage,
+        TxChain,
+        HwAlc,
+        SupplyA,
+        SupplyB,
+        Fan,
+        ForwardPower,
+        ReflectedPower,
+        Swr,
+        PaTemp,
+        Wideband,
+        SignalLevel,
+        AfterNoiseReduction,
+        AfterAgc,
+        AmpForward,
+        AmpReturnLoss,
+        AmpDrive,
+        AmpCurrent,
+        AmpTemp,
     };
     int id = 0;
     QByteArray src, num, nam, desc, unit;
@@ -18,8 +35,8 @@ struct SimMeter {
     int fps = 0;
     double rawPerUnit = 1;  // the unit's divisor: raw = value * rawPerUnit
     Behaviour behaviour = Behaviour::TxChain;
-    double offset = 0;      // per-meter shift of a shared behaviour
-    bool present = true;    // false while removed (churn)
+    double offset = 0;    // per-meter shift of a shared behaviour
+    bool present = true;  // false while removed (churn)
     qint16 raw = -32000;
 };
 

@@ -27,7 +27,10 @@ void MeterStreamer::tick() {
     QByteArray d(Datagram::MeterHeaderLength, '\0');
     for (const SimMeter *m : due) {
         const quint32 pair = (quint32(quint16(m->id)) << 16) | quint16(m->raw);
-        d.append(char(pair >> 24)).append(char(pair >> 16)).append(char(pair >> 8)).append(char(pair));
+        d.append(char(pair >> 24))
+            .append(char(pair >> 16))
+            .append(char(pair >> 8))
+            .append(char(pair));
     }
     bool sent = false;
     for (const ClientSession *s : server_.Sessions()) {

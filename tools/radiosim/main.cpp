@@ -43,8 +43,8 @@ int main(int argc, char **argv) {
         QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption discoveryPort(
         QStringLiteral("discovery-port"),
-        QStringLiteral("Port the discovery datagrams go to (default 4992)."), QStringLiteral("port"),
-        QStringLiteral("4992"));
+        QStringLiteral("Port the discovery datagrams go to (default 4992)."),
+        QStringLiteral("port"), QStringLiteral("4992"));
     const QCommandLineOption tcpPort(
         QStringLiteral("tcp-port"),
         QStringLiteral("Command port on 127.0.0.1 (default 4992; 0 picks a free one)."),
@@ -57,8 +57,7 @@ int main(int argc, char **argv) {
                                      QStringLiteral("Let each reply overtake the one before."));
     const QCommandLineOption split(QStringLiteral("split-lines"),
                                    QStringLiteral("Send the lines in random small pieces."));
-    const QCommandLineOption crlf(QStringLiteral("crlf"),
-                                  QStringLiteral("End lines with CR LF."));
+    const QCommandLineOption crlf(QStringLiteral("crlf"), QStringLiteral("End lines with CR LF."));
     const QCommandLineOption churn(QStringLiteral("churn"),
                                    QStringLiteral("Remove and add back a meter while running."));
     const QCommandLineOption dropAfter(
@@ -108,6 +107,7 @@ int main(int argc, char **argv) {
     MeterStreamer streamer(model, server, options);
     beacon.Start();
     streamer.Start();
-    if (options.seconds > 0) QTimer::singleShot(options.seconds * 1000, &app, &QCoreApplication::quit);
+    if (options.seconds > 0)
+        QTimer::singleShot(options.seconds * 1000, &app, &QCoreApplication::quit);
     return app.exec();
 }
