@@ -49,3 +49,7 @@ void RadioLink::OnTcpConnected() {
     Channel.SendCommand("client udpport " + QByteArray::number(MeterPort));
     Channel.SendCommand("sub meter all");
 }
+
+void RadioLink::UnsubscribeOnClose() {
+    if (Channel.IsConnected()) Channel.SendCommand("unsub meter all");
+}

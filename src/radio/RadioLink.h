@@ -33,6 +33,9 @@ public:
     bool OpenMeterPort();
     // Runs when the connection is up: meter port, then "client udpport N" and "sub meter all".
     void OnTcpConnected();
+    // The main window's close step: "unsub meter all" when connected (waits for its reply or
+    // the time-out); nothing when not connected.
+    void UnsubscribeOnClose();
 
 private:
     MeterStreamReceiver &receiver_;

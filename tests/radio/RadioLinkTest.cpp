@@ -144,3 +144,16 @@ TEST(RadioLink, ConnectRadioTakesTheHostTextAndAnyPortText) {
     EXPECT_EQ(t.receiver.RadioAddress, "127.0.0.1");
     EXPECT_TRUE(t.link.Channel.IsConnected());
 }
+
+TEST(RadioLink, ClosingUnsubscribesOnlyWhenConnected) {
+    Link t;
+    t.AnswerAll();
+    t.link.UnsubscribeOnClose();
+    EXPECT_EQ(t.link.Channel.CommandSeq, 0);
+
+    t.link.MeterPort = HeldPort().port;
+    t.Connect();
+    t.link.UnsubscribeOnClose();
+    ASSERT_EQ(t.radio.Lines.size(), 3);
+    EXPECT_EQ(t.radio.Lines[2], "C3|unsub meter all\n");
+}

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QUdpSocket>
 
+#include "radio/Datagram.h"
 #include "radio/DiscoveryController.h"
 #include "radio/MeterStreamReceiver.h"
 #include "radio/RadioLink.h"
@@ -58,9 +59,17 @@ struct Station {
 TEST(RadioSim, FoundByDiscoveryItStreamsMetersAfterTheSubscription) {
     Station s;
     s.link.Channel.ReplyTimeoutMs = 5000;
+    QSignalSpy heard(&s.discovery.DiscoveryUDPport, &DiscoveryListener::DatagramReceived);
     s.Start({"--split-lines", "--crlf", "--reorder-replies"});
     // Discovery finds it, AutoRun connects, the port is announced and meters subscribed.
     ASSERT_TRUE(WaitUntil([&] { return s.link.Channel.ReplyOf(2) == "R2|0|"; }, 20000));
+    // A real radio's announcement: discovery class, text ended by NUL and padded to words.
+    ASSERT_GE(heard.count(), 1);
+    const QByteArray announcement = heard.first().first().toByteArray();
+    EXPECT_TRUE(IsDiscoveryPacket(announcement));
+    EXPECT_EQ(announcement.size() % 4, 0);
+    EXPECT_TRUE(announcement.endsWith('\0'));
+    EXPECT_EQ(ReadWordBE(announcement, 3) * 4, announcement.size());  // size in words
     EXPECT_EQ(s.radios.RadioCount, 1);
     EXPECT_EQ(s.radios.radios[0].ip, "127.0.0.1");
     EXPECT_EQ(s.radios.radios[0].model, "RADIO-6500M");
