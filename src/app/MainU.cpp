@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/AboutBox.h"
+#include "dialogs/DiscoverU.h"
 #include "meters/MeterStatusParser.h"
 #include "reading/LevelMeter.h"
 
@@ -94,6 +95,27 @@ void TMain::FormCreate(const TMainOptions &options) {
 
     Stream.ReadingUpdate = [this] { UpdateReading(); };
     Selection.OnMeterSelected = [this] { ApplyMeterSelection(); };
+
+    Link.MeterPort = options.firstMeterPort - 1;
+    Link.MaxMeterPort = options.maxMeterPort;
+    Link.Channel.ReplyTimeoutMs = options.replyTimeoutMs;
+    Link.Channel.HandleMeterStatus = [this](const QByteArray &line) {
+        return HandleMeterStatus(line);
+    };
+    connect(&Link.Channel, &CommandChannel::ConnectionLost, this, &TMain::OnConnectionLost);
+    connect(&Link.Channel, &CommandChannel::ConnectFailed, this, &TMain::OnConnectFailed);
+    Discovery.DiscoveryUDPport.Port = options.discoveryPort;
+    Discovery.AutoRun = [this] { return Config.AutoRun; };
+    Discovery.ConnectRadio = [this](const QByteArray &ip, const QByteArray &port) {
+        ConnectRadio(ip, port);
+    };
+
+    CreateWindows();
+}
+
+void TMain::CreateWindows() {
+    Discover = new TDiscover(this);
+    Discover->Attach(Discovery);
 }
 
 void TMain::BuildLayout() {
@@ -169,6 +191,10 @@ void TMain::BuildLayout() {
 
 void TMain::BuildMenus() {
     QMenu *file = menuBar()->addMenu(tr("&File"));
+    QAction *connectRadio = file->addAction(tr("&Connect to Radio..."));
+    connectRadio->setObjectName(QStringLiteral("ConnectRadio1"));
+    connect(connectRadio, &QAction::triggered, this, &TMain::ShowRadioList);
+    file->addSeparator();
     QAction *exit = file->addAction(tr("E&xit"));
     exit->setObjectName(QStringLiteral("Exit1"));
     connect(exit, &QAction::triggered, this, &TMain::close);
@@ -254,6 +280,42 @@ void TMain::FormShow() {
     SetResponseMode(Config.Response);
     SetReadoutFontSize(Config.FontSize);
     Overrides.AddRangeOverride("SWR", "HI", 5);
+    StartDiscovery();
+}
+
+// --- Radio link ---
+
+void TMain::StartDiscovery() {
+    if (!Discovery.StartDiscovery())
+        statusBar()->showMessage(
+            tr("Cannot listen for radios on UDP port %1").arg(Discovery.DiscoveryUDPport.Port));
+    if (!Config.AutoRun) ShowRadioList();
+}
+
+void TMain::ShowRadioList() {
+    if (Discover->isVisible()) {
+        Discover->raise();
+        Discover->activateWindow();
+        return;
+    }
+    Discover->exec();
+}
+
+void TMain::ConnectRadio(const QByteArray &host, const QByteArray &portText) {
+    Link.ConnectRadio(host, portText);
+    Discovery.StopListening();
+    statusBar()->showMessage(tr("Connecting to %1").arg(QString::fromLatin1(host)), 5000);
+}
+
+void TMain::OnConnectionLost(const QString &reason) {
+    statusBar()->showMessage(tr("Radio connection lost: %1").arg(reason));
+    // Listen again so that the radio can be connected again when it is heard.
+    Discovery.Reopen();
+}
+
+void TMain::OnConnectFailed(const QString &reason) {
+    statusBar()->showMessage(tr("Cannot connect to the radio: %1").arg(reason));
+    Discovery.Reopen();
 }
 
 void TMain::closeEvent(QCloseEvent *event) {
@@ -263,6 +325,8 @@ void TMain::closeEvent(QCloseEvent *event) {
     }
     closing_ = true;
     formState_->Save();
+    Discovery.StopListening();
+    Link.UnsubscribeOnClose();
     TokenList.clear();
     event->accept();
 }
@@ -279,7 +343,8 @@ bool TMain::eventFilter(QObject *watched, QEvent *event) {
 // --- Meter catalogue ---
 
 bool TMain::HandleMeterStatus(const QByteArray &line) {
-    const StatusResult r = ParseMeterStatus(line, Meters, Overrides, ApiVersionNumber, TokenList);
+    const StatusResult r =
+        ParseMeterStatus(line, Meters, Overrides, Link.Channel.ApiVersionNumber, TokenList);
     if (r == StatusResult::NotStatus) return false;
     if (r == StatusResult::Parsed) RefreshMeterLists();
     return true;

@@ -15,10 +15,13 @@
 #include "meters/MeterTable.h"
 #include "meters/OverrideTable.h"
 #include "meters/RadioTable.h"
+#include "radio/DiscoveryController.h"
 #include "radio/MeterStreamReceiver.h"
+#include "radio/RadioLink.h"
 #include "reading/ReadingPipeline.h"
 
 class LevelMeter;
+class TDiscover;
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -30,6 +33,10 @@ class QWidget;
 // Start-up parameters that tests and the demo change; the defaults are the program's own.
 struct TMainOptions {
     QString settingsPath;  // empty: the user's settings file
+    quint16 discoveryPort = DiscoveryListener::DefaultPort;
+    qint32 firstMeterPort = RadioLink::FirstMeterPort;
+    int maxMeterPort = RadioLink::DefaultMaxMeterPort;
+    int replyTimeoutMs = CommandChannel::DefaultReplyTimeoutMs;
 };
 
 class TMain : public QMainWindow {
@@ -45,15 +52,22 @@ public:
     MeterTable Meters;
     OverrideTable Overrides;
     RadioTable Radios;
+    QByteArrayList TokenList;
     MeterStreamReceiver Stream{Meters};
+    RadioLink Link{Stream};
+    DiscoveryController Discovery{Radios, TokenList};
     MeterSelection Selection{Meters};
     ReadingPipeline Reading{Config};
-    QByteArrayList TokenList;
     QTimer Peaktimer;
-    double ApiVersionNumber = 0;
 
     int CurrentMeter() const { return Selection.CurrentMeter; }
     const TMeterRec *CurrentMeterRec() const;
+
+    // --- Radio link ---
+    void StartDiscovery();
+    void ConnectRadio(const QByteArray &host, const QByteArray &portText);
+    // Shows the radio list modally (first show without AutoRun, and File > Connect to Radio).
+    void ShowRadioList();
 
     // --- Meter catalogue ---
     bool HandleMeterStatus(const QByteArray &line);
@@ -88,6 +102,9 @@ public:
     QAction *Peak1 = nullptr;
     QMenu *MainPop = nullptr;
 
+    // --- The other windows, created once and hidden ---
+    TDiscover *Discover = nullptr;
+
     // Arrow keys never reach the drop-downs (FormKeyDown).
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -111,6 +128,9 @@ private:
     void DeltaBtnClick(bool down);
     void SyncReadingButtons();
     void PeaktimerTimer();
+    void CreateWindows();
+    void OnConnectionLost(const QString &reason);
+    void OnConnectFailed(const QString &reason);
 
     std::unique_ptr<FormState> formState_;
     bool shownOnce_ = false;

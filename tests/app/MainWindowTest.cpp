@@ -29,13 +29,14 @@ struct MainFixture {
     void Start() {
         TMainOptions o;
         o.settingsPath = settingsPath;
+        o.discoveryPort = 0;
         main = std::make_unique<TMain>(o);
         main->show();
         // The first-show steps run from the event loop right after the window appears.
         ASSERT_TRUE(WaitUntil([&] { return main->Overrides.count() == 1; }));
     }
     void FeedCatalogue() {
-        main->ApiVersionNumber = 1.4;
+        main->Link.Channel.ApiVersionNumber = 1.4;
         for (const QByteArray &line : SubscribeAnswer())
             ASSERT_TRUE(main->HandleMeterStatus(line));
     }
@@ -131,7 +132,7 @@ TEST(MainWindow, TheRememberedMeterBecomesCurrentWhenItIsDescribed) {
     EXPECT_TRUE(f.main->Peak1->isChecked());
     EXPECT_EQ(f.main->LevelMeterGauge->Caption(), QStringLiteral("Peak Hold"));
     const QList<QByteArray> lines = SubscribeAnswer();
-    f.main->ApiVersionNumber = 1.4;
+    f.main->Link.Channel.ApiVersionNumber = 1.4;
     for (int i = 0; i < lines.size(); ++i) {
         f.main->HandleMeterStatus(lines[i]);
         EXPECT_EQ(f.main->CurrentMeter(), i >= 20 ? 21 : -1) << i;

@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "ScriptedRadio.h"
+#include "support/ScriptedRadio.h"
 #include "radio/CommandChannel.h"
 #include "support/TestSupport.h"
 

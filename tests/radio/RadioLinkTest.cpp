@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QUdpSocket>
 
-#include "ScriptedRadio.h"
+#include "support/ScriptedRadio.h"
 #include "radio/MeterStreamReceiver.h"
 #include "radio/RadioLink.h"
 #include "support/TestSupport.h"

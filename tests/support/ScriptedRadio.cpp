@@ -1,4 +1,4 @@
-#include "ScriptedRadio.h"
+#include "support/ScriptedRadio.h"
 
 #include <QHostAddress>
 #include <QTimer>
