@@ -94,6 +94,7 @@ TSnapShot::TSnapShot(const MeterTable &meters, const RadioTable &radios,
 
     connect(PrintBtn, &QPushButton::clicked, this, &TSnapShot::PrintBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TSnapShot::CloseBtnClick);
+    LayoutControls();
 }
 
 void TSnapShot::ShowReport() {
@@ -209,6 +210,11 @@ void TSnapShot::closeEvent(QCloseEvent *event) {
 
 void TSnapShot::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    LayoutControls();
+}
+
+// The controls keep their distances to the client area's edges, as when anchored.
+void TSnapShot::LayoutControls() {
     const int w = width();
     const int h = height();
     const int buttonTop = h - ButtonBottom - ButtonSize.height();

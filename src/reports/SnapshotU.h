@@ -57,6 +57,7 @@ private:
     void FormShow();
     void PrintBtnClick();
     void CloseBtnClick();
+    void LayoutControls();
     void ApplyMainStyle();
     void AppendLines(const SnapshotReport &report, int from);
 

@@ -18,8 +18,10 @@ QByteArray Run(const QString &program, const QStringList &args) {
 }  // namespace
 
 QString PdfText(const QString &pdf) {
-    return QString::fromUtf8(
-        Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    // Compatibility forms undo the ligatures ("fi") that the text extraction reports.
+    return QString::fromUtf8(Run(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")}))
+        .normalized(QString::NormalizationForm_KC);
 }
 
 QString PdfInfo(const QString &pdf, const QString &field) {

@@ -3,7 +3,8 @@
 
 #include <QString>
 
-// The text of a PDF (pdftotext -layout), or an empty string when it cannot be read.
+// The text of a PDF (pdftotext -layout) with ligatures undone, or an empty string when it
+// cannot be read.
 QString PdfText(const QString &pdf);
 // A field of pdfinfo's output ("Pages", "Title"), trimmed; empty when missing.
 QString PdfInfo(const QString &pdf, const QString &field);
