@@ -17,8 +17,11 @@ constexpr int ButtonGap = 6;     // between the buttons, and between the notes a
 constexpr int ButtonRight = 8;   // from the client area's right edge to the Close button's
 constexpr int ButtonBottom = 8;  // from the client area's bottom edge to the buttons'
 
+// Tahoma where installed; otherwise a face of similar width, so the hand-broken lines fit.
 QFont TahomaFont(int points) {
     QFont f(QStringLiteral("Tahoma"), points);
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Arial"), QStringLiteral("Sans Serif")});
     f.setStyleHint(QFont::SansSerif);
     return f;
 }

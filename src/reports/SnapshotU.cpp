@@ -27,6 +27,8 @@ constexpr double TabStopInches = 0.5;
 
 QFont WindowFont() {
     QFont f(QStringLiteral("Tahoma"), 8);
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Arial"), QStringLiteral("Sans Serif")});
     f.setStyleHint(QFont::SansSerif);
     return f;
 }

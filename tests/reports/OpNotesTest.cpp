@@ -63,6 +63,10 @@ TEST(OpNotes, WindowShowsTheNotesReadOnlyAndSelectable) {
     EXPECT_EQ(notes.OpNotesEdit->palette().color(QPalette::Base),
               notes.palette().color(QPalette::Light));
     EXPECT_EQ(notes.OpNotesEdit->font().pointSize(), 12);
+    // The hand-broken lines fit the box, which has no horizontal scroll bar.
+    const QFontMetrics metrics(notes.OpNotesEdit->font());
+    for (const QString &line : TOpNotes::NotesText().split(QLatin1Char('\n')))
+        EXPECT_LT(metrics.horizontalAdvance(line), 613 - 30) << line.toStdString();
 
     notes.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&notes));
