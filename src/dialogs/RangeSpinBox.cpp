@@ -1,11 +1,9 @@
 #include "dialogs/RangeSpinBox.h"
 
-#include <limits>
-
 RangeSpinBox::RangeSpinBox(int lowest, int highest, QWidget *parent)
     : QSpinBox(parent), lowest_(lowest), highest_(highest) {
-    // The box itself takes any 32-bit number, so that a value can be typed beyond the limits.
-    setRange(std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::max());
+    // The box itself takes a few digits beyond its limits, so that such a value can be typed.
+    setRange(-TypedLimit, TypedLimit);
     setValue(lowest_);
     setKeyboardTracking(true);
     setAccelerated(false);

@@ -9,6 +9,9 @@ class RangeSpinBox : public QSpinBox {
     Q_OBJECT
 
 public:
+    // Largest magnitude that can be typed, whatever the limits.
+    static constexpr int TypedLimit = 99999;
+
     RangeSpinBox(int lowest, int highest, QWidget *parent = nullptr);
 
     int Lowest() const { return lowest_; }

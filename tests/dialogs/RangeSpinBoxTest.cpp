@@ -51,6 +51,9 @@ TEST(RangeSpinBox, TypedValuesCountAsTypedUntilTheFocusLeaves) {
     LoseFocus(box);
     EXPECT_EQ(box.value(), 0);
     EXPECT_EQ(box.text(), QStringLiteral("0"));
+
+    TypeInto(box, QStringLiteral("1234567"));  // digits beyond the typed limit are refused
+    EXPECT_EQ(box.value(), 12345);
 }
 
 TEST(RangeSpinBox, EmptyTextReadsAsTheLowerLimit) {
