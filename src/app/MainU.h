@@ -26,6 +26,9 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class QWidget;
+class TOpNotes;
+class TSetupDlg;
+class TSnapShot;
 
 // Start-up parameters that tests and the demo change; the defaults are the program's own.
 struct TMainOptions {
@@ -71,6 +74,14 @@ public:
     void SetStayOnTop(bool on);
     void SetChartEnabled(bool on);
 
+    // --- Settings dialog and report windows: created hidden at start-up, shown from the menu ---
+    TSetupDlg *SetupDlg = nullptr;
+    TSnapShot *SnapShot = nullptr;
+    TOpNotes *OpNotes = nullptr;
+    void Setup1Click();
+    void Snapshot1Click();
+    void OpNotes1Click();
+
     // --- Widgets, named as on the form ---
     QWidget *Panel1 = nullptr;
     QLabel *LevelLbl = nullptr;
@@ -98,6 +109,7 @@ protected:
 
 private:
     void FormCreate(const TMainOptions &options);
+    void CreateSettingsAndReportWindows();
     void FormShow();
     void BuildLayout();
     void BuildMenus();
