@@ -100,6 +100,7 @@ TSnapShot::TSnapShot(const MeterTable &meters, const RadioTable &radios,
 }
 
 void TSnapShot::ShowReport() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
