@@ -18,8 +18,11 @@
 
 #include "app/AboutBox.h"
 #include "dialogs/DiscoverU.h"
+#include "dialogs/SetupDlgU.h"
 #include "meters/MeterStatusParser.h"
 #include "reading/LevelMeter.h"
+#include "reports/OpNotesU.h"
+#include "reports/SnapshotU.h"
 
 Q_LOGGING_CATEGORY(lcMain, "dorv.main")
 
@@ -116,6 +119,14 @@ void TMain::FormCreate(const TMainOptions &options) {
 void TMain::CreateWindows() {
     Discover = new TDiscover(this);
     Discover->Attach(Discovery);
+    SetupDlg = new TSetupDlg(*this);
+    SnapShot = new TSnapShot(
+        Meters, Radios, [this] { return Link.Channel.ApiVersionText; },
+        [this](QByteArrayView cmd, QByteArray *reply) {
+            return Link.Channel.SendCommand(cmd, reply);
+        },
+        Ini, this);
+    OpNotes = new TOpNotes(this);
 }
 
 void TMain::BuildLayout() {
@@ -201,14 +212,17 @@ void TMain::BuildMenus() {
 
     QAction *setup = menuBar()->addAction(tr("Settings"));
     setup->setObjectName(QStringLiteral("Setup1"));
+    connect(setup, &QAction::triggered, this, &TMain::Setup1Click);
     Chart1 = menuBar()->addAction(tr("Chart"));
     Chart1->setObjectName(QStringLiteral("Chart1"));
     QAction *snapshot = menuBar()->addAction(tr("Snapshot"));
     snapshot->setObjectName(QStringLiteral("SnapShot1"));
+    connect(snapshot, &QAction::triggered, this, &TMain::Snapshot1Click);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *notes = help->addAction(tr("Op Notes"));
     notes->setObjectName(QStringLiteral("OpNotes1"));
+    connect(notes, &QAction::triggered, this, &TMain::OpNotes1Click);
     QAction *about = help->addAction(tr("&About..."));
     about->setObjectName(QStringLiteral("About1"));
     connect(about, &QAction::triggered, this, [this] { ShowAboutBox(this); });
@@ -325,6 +339,7 @@ void TMain::closeEvent(QCloseEvent *event) {
     }
     closing_ = true;
     formState_->Save();
+    if (SnapShot) SnapShot->close();  // saves its placement, shown or not
     Discovery.StopListening();
     Link.UnsubscribeOnClose();
     TokenList.clear();
@@ -435,6 +450,7 @@ void TMain::UpdateReading() {
 void TMain::SetResponseMode(int mode) {
     Config.Response = mode;
     Config.Write(Ini, SettingKey::Response);
+    if (SetupDlg) SetupDlg->SetResponseItem(mode);
     switch (mode) {
         case 0:
             Fast1->setChecked(true);
@@ -514,4 +530,22 @@ void TMain::SetChartEnabled(bool on) {
     Config.ChartEnabled = on;
     Chart1->setVisible(on);
     Config.Write(Ini, SettingKey::ChartEnabled);
+}
+
+// --- Settings dialog and report windows ---
+
+void TMain::Setup1Click() {
+    SetupDlg->show();
+    SetupDlg->raise();
+    SetupDlg->activateWindow();
+}
+
+void TMain::Snapshot1Click() {
+    SnapShot->ShowReport();
+}
+
+void TMain::OpNotes1Click() {
+    OpNotes->show();
+    OpNotes->raise();
+    OpNotes->activateWindow();
 }

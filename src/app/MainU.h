@@ -29,6 +29,9 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class QWidget;
+class TOpNotes;
+class TSetupDlg;
+class TSnapShot;
 
 // Start-up parameters that tests and the demo change; the defaults are the program's own.
 struct TMainOptions {
@@ -85,6 +88,11 @@ public:
     void SetStayOnTop(bool on);
     void SetChartEnabled(bool on);
 
+    // --- Menu commands that show the other windows ---
+    void Setup1Click();
+    void Snapshot1Click();
+    void OpNotes1Click();
+
     // --- Widgets, named as on the form ---
     QWidget *Panel1 = nullptr;
     QLabel *LevelLbl = nullptr;
@@ -102,8 +110,11 @@ public:
     QAction *Peak1 = nullptr;
     QMenu *MainPop = nullptr;
 
-    // --- The other windows, created once and hidden ---
+    // --- The other windows, created once, hidden, in this order ---
     TDiscover *Discover = nullptr;
+    TSetupDlg *SetupDlg = nullptr;
+    TSnapShot *SnapShot = nullptr;
+    TOpNotes *OpNotes = nullptr;
 
     // Arrow keys never reach the drop-downs (FormKeyDown).
     bool eventFilter(QObject *watched, QEvent *event) override;

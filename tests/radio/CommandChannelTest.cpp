@@ -7,8 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "support/ScriptedRadio.h"
 #include "radio/CommandChannel.h"
+#include "support/ScriptedRadio.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 #include <QUdpSocket>
 
-#include "support/ScriptedRadio.h"
 #include "radio/MeterStreamReceiver.h"
 #include "radio/RadioLink.h"
+#include "support/ScriptedRadio.h"
 #include "support/TestSupport.h"
 
 namespace {
