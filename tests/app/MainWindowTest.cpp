@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/MainU.h"
+#include "dialogs/DiscoverU.h"
 #include "reading/LevelMeter.h"
 #include "support/TestSupport.h"
 
@@ -173,4 +176,51 @@ TEST(MainWindow, PopupResponseAndReadoutFontSize) {
     f.main->SetReadoutFontSize(40);
     EXPECT_TRUE(f.main->LevelLbl->isVisibleTo(f.main.get()));
     EXPECT_EQ(f.main->Panel1->height(), f.main->LevelLbl->height() + 1);
+}
+
+TEST(MainWindow, WithoutAutoRunTheRadioListComesUpModally) {
+    MainFixture f;
+    {
+        IniFile ini(f.settingsPath);
+        ini.WriteBool("Config", "AutoRun", false);
+    }
+    bool sawList = false;
+    // The list runs its own loop inside the first show; look at it from there and close it.
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(50, [&] {
+            sawList = f.main->Discover->isVisible() && f.main->Discover->isModal();
+            f.main->Discover->close();
+        });
+    });
+    f.Start();
+    EXPECT_TRUE(sawList);
+    // Closed without a choice: listening goes on, and the menu shows the list again.
+    EXPECT_TRUE(f.main->Discovery.DiscoveryOpen);
+    EXPECT_TRUE(f.main->Discovery.DiscoveryUDPport.Active());
+    QAction *again = f.main->findChild<QAction *>(QStringLiteral("ConnectRadio1"));
+    ASSERT_NE(again, nullptr);
+    bool shownAgain = false;
+    QTimer::singleShot(50, [&] {
+        shownAgain = f.main->Discover->isVisible();
+        f.main->Discover->close();
+    });
+    again->trigger();
+    EXPECT_TRUE(shownAgain);
+}
+
+TEST(MainWindow, AboutBoxShowsTheVersions) {
+    MainFixture f;
+    f.Start();
+    QString text;
+    QTimer::singleShot(50, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("AboutText")))
+            text = label->text();
+        box->close();
+    });
+    f.main->findChild<QAction *>(QStringLiteral("About1"))->trigger();
+    EXPECT_TRUE(text.contains(QStringLiteral("Dorv Meter")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1.2.0.30")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Product version 1.2")));
 }
