@@ -343,6 +343,10 @@ void TMain::closeEvent(QCloseEvent *event) {
     Discovery.StopListening();
     Link.UnsubscribeOnClose();
     TokenList.clear();
+    // Closing the main window ends the program, also while other windows are open.
+    for (QWidget *w : {static_cast<QWidget *>(Discover), static_cast<QWidget *>(SetupDlg),
+                       static_cast<QWidget *>(OpNotes)})
+        if (w) w->hide();
     event->accept();
 }
 
