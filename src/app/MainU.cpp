@@ -323,6 +323,8 @@ void TMain::ConnectRadio(const QByteArray &host, const QByteArray &portText) {
 
 void TMain::OnConnectionLost(const QString &reason) {
     statusBar()->showMessage(tr("Radio connection lost: %1").arg(reason));
+    // Readings stop with the connection; a new connection binds a meter port afresh.
+    Link.MeterUDPport.Deactivate();
     // Listen again so that the radio can be connected again when it is heard.
     Discovery.Reopen();
 }

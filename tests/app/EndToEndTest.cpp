@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
@@ -130,6 +131,8 @@ TEST(EndToEnd, ALostRadioIsHeardAndConnectedAgain) {
     radio.DropClient();
     ASSERT_TRUE(WaitUntil([&] { return main->Discovery.DiscoveryUDPport.Active(); }));
     EXPECT_FALSE(main->Link.Channel.IsConnected());
+    EXPECT_FALSE(main->Link.MeterUDPport.Active());
+    EXPECT_TRUE(main->statusBar()->currentMessage().startsWith("Radio connection lost"));
     air.writeDatagram(Announcement(radio.Port()), QHostAddress::LocalHost,
                       main->Discovery.DiscoveryUDPport.LocalPort());
     ASSERT_TRUE(WaitUntil([&] { return radio.Lines.size() == 4; }));
