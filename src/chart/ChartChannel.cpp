@@ -1,0 +1,185 @@
+#include "chart/ChartChannel.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <new>
+
+Q_LOGGING_CATEGORY(lcChartChannel, "dorv.chart.channel")
+
+void ChartChannel::Total::Add(double v) {
+    const double t = sum + v;
+    if (std::fabs(sum) >= std::fabs(v))
+        carry += (sum - t) + v;
+    else
+        carry += (v - t) + sum;
+    sum = t;
+}
+
+ChartChannel::ChartChannel(qint64 capacity) { SetCapacity(capacity); }
+
+ChartChannel::~ChartChannel() = default;
+
+bool ChartChannel::Add(double x, double y) {
+    if (std::isnan(x) || std::isnan(y)) return false;
+    const float fy = y > FLT_MAX ? FLT_MAX : (y < -FLT_MAX ? -FLT_MAX : static_cast<float>(y));
+    if (tail_ - head_ >= capacity_) {
+        if (capacity_ <= 0) return false;
+        // Drop first, so that a chunk emptied by it can take the new point.
+        headDropped_ += chunks_.front()->y[head_ & ChunkMask];
+        ++head_;
+        if ((head_ & ChunkMask) == 0) ReleaseHeadChunk();
+    }
+    const qint64 off = tail_ & ChunkMask;
+    if (off == 0 && !StartChunk()) return false;
+    Chunk *c = tailChunk_;
+    c->x[off] = x;
+    c->y[off] = fy;
+    Summary &b = c->block[off >> BlockShift];
+    if ((off & BlockMask) == 0) {
+        b = {x, x, fy, fy};
+    } else {
+        b.xMin = std::min(b.xMin, x);
+        b.xMax = std::max(b.xMax, x);
+        b.yMin = std::min(b.yMin, fy);
+        b.yMax = std::max(b.yMax, fy);
+    }
+    tailSum_ += fy;
+    lastX_ = x;
+    ++tail_;
+    if ((tail_ & ChunkMask) == 0) CompleteChunk();
+    return true;
+}
+
+std::unique_ptr<ChartChannel::Chunk> ChartChannel::Allocate() {
+    if (memoryLimit_ >= 0 && (ChunksHeld() + 1) * ChunkBytes() > memoryLimit_) return nullptr;
+    // Uninitialised on purpose: pages are touched only as points arrive.
+    return std::unique_ptr<Chunk>(new (std::nothrow) Chunk);
+}
+
+bool ChartChannel::StartChunk() {
+    std::unique_ptr<Chunk> c = std::move(spare_);
+    if (!c) c = Allocate();
+    if (!c) {
+        LimitToHeld();
+        c = std::move(spare_);
+        if (!c || capacity_ <= 0) return false;
+    }
+    if (chunks_.empty()) frontChunk_ = tail_ >> ChunkShift;
+    try {
+        chunks_.push_back(std::move(c));
+    } catch (const std::bad_alloc &) {
+        LimitToHeld();
+        return false;
+    }
+    tailChunk_ = chunks_.back().get();
+    return true;
+}
+
+void ChartChannel::CompleteChunk() {
+    Chunk *c = tailChunk_;
+    c->sum = tailSum_;
+    Summary w = c->block[0];
+    for (int k = 1; k < BlocksPerChunk; ++k) {
+        const Summary &b = c->block[k];
+        w.xMin = std::min(w.xMin, b.xMin);
+        w.xMax = std::max(w.xMax, b.xMax);
+        w.yMin = std::min(w.yMin, b.yMin);
+        w.yMax = std::max(w.yMax, b.yMax);
+    }
+    c->whole = w;
+    complete_.Add(tailSum_);
+    tailSum_ = 0.0;
+    if (++completedSinceRecompute_ >= RecomputeEvery) RecomputeTotal();
+}
+
+void ChartChannel::ReleaseHeadChunk() {
+    // The head chunk is complete: all of its points were added before they could be dropped.
+    std::unique_ptr<Chunk> c = std::move(chunks_.front());
+    chunks_.pop_front();
+    ++frontChunk_;
+    complete_.Add(-c->sum);
+    headDropped_ = 0.0;
+    if (c.get() == tailChunk_) tailChunk_ = nullptr;
+    if (!spare_) spare_ = std::move(c);
+}
+
+void ChartChannel::DropTo(qint64 newHead) {
+    while (head_ < newHead) {
+        const qint64 chunkEnd = ((head_ >> ChunkShift) + 1) << ChunkShift;
+        if (newHead >= chunkEnd) {
+            head_ = chunkEnd;
+            ReleaseHeadChunk();
+        } else {
+            const float *y = chunks_.front()->y;
+            for (; head_ < newHead; ++head_)
+                headDropped_ += y[head_ & ChunkMask];
+        }
+    }
+}
+
+void ChartChannel::LimitToHeld() {
+    // A ring of (chunks - 1) whole chunks never spans more chunks than are held now.
+    const qint64 held = qint64(chunks_.size());
+    const qint64 cap = held > 1 ? (held - 1) * ChunkPoints : 0;
+    qCWarning(lcChartChannel) << "no memory for more chart points; ring limited from"
+                              << capacity_ << "to" << cap << "points";
+    capacity_ = std::min(capacity_, cap);
+    DropTo(tail_ - std::max<qint64>(0, std::min(Count(), capacity_ - 1)));
+    if (capacity_ == 0) DropTo(tail_);
+    RecomputeTotal();
+}
+
+void ChartChannel::RecomputeTotal() {
+    completedSinceRecompute_ = 0;
+    Total t;
+    const qint64 complete = (tail_ >> ChunkShift) - frontChunk_;
+    for (qint64 k = 0; k < complete && k < qint64(chunks_.size()); ++k)
+        t.Add(chunks_[size_t(k)]->sum);
+    complete_ = t;
+}
+
+void ChartChannel::Clear() {
+    chunks_.clear();
+    spare_.reset();
+    tailChunk_ = nullptr;
+    frontChunk_ = 0;
+    head_ = tail_ = 0;
+    lastX_ = -1.0;
+    complete_ = {};
+    tailSum_ = 0.0;
+    headDropped_ = 0.0;
+    completedSinceRecompute_ = 0;
+    capacity_ = requested_;
+}
+
+void ChartChannel::SetCapacity(qint64 points) {
+    requested_ = std::max<qint64>(0, points);
+    capacity_ = requested_;
+    if (Count() > capacity_) {
+        DropTo(tail_ - capacity_);
+        spare_.reset();
+        RecomputeTotal();
+    }
+}
+
+qint64 ChartChannel::MemoryBytes() const { return ChunksHeld() * ChunkBytes(); }
+
+double ChartChannel::MeanY() const {
+    const qint64 n = Count();
+    if (n == 0) return 0.0;
+    return (complete_.Value() + tailSum_ - headDropped_) / double(n);
+}
+
+qint64 ChartChannel::LowerBound(double x) const {
+    qint64 lo = 0, hi = Count();
+    while (lo < hi) {
+        const qint64 mid = lo + (hi - lo) / 2;
+        if (X(mid) < x)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}

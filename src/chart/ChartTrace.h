@@ -1,0 +1,45 @@
+// Turns the chart's points into the polyline that is drawn: points mapped to whole pixels, and
+// every run of consecutive points in one pixel column cut to its first, lowest, highest and last
+// point, which colours exactly the pixels the polyline through every point colours.
+#pragma once
+
+#include <QPoint>
+#include <cmath>
+#include <vector>
+
+#include "chart/ChartChannel.h"
+
+// value -> pixel: origin + (value - lower) * scale, rounded to a whole pixel and kept within
+// +/- Limit so that far-off points stay drawable.
+struct PixelMap {
+    static constexpr double Limit = 4194304.0;  // 2^22
+
+    double origin = 0.0;
+    double lower = 0.0;
+    double scale = 1.0;
+
+    int operator()(double v) const {
+        double p = std::floor(origin + (v - lower) * scale + 0.5);
+        if (!(p > -Limit)) p = -Limit;  // NaN included
+        if (p > Limit) p = Limit;
+        return static_cast<int>(p);
+    }
+    // The value at pixel p (no rounding).
+    double ValueAt(double p) const { return lower + (p - origin) / scale; }
+};
+
+// Sequence numbers [from, to) of the points whose polyline can reach the columns xLo..xHi (in
+// axis values), found by bisection; a margin of points on each side covers small steps back in x.
+struct SeqRange {
+    qint64 from = 0;
+    qint64 to = 0;
+};
+SeqRange VisibleSeqRange(const ChartChannel &channel, double xLo, double xHi);
+
+// Appends to out the reduced polyline of the points [from, to).
+void ReduceTrace(const ChartChannel &channel, SeqRange range, const PixelMap &xMap,
+                 const PixelMap &yMap, std::vector<QPoint> &out);
+
+// Appends every point of [from, to) mapped to pixels, unreduced.
+void MapTrace(const ChartChannel &channel, SeqRange range, const PixelMap &xMap,
+              const PixelMap &yMap, std::vector<QPoint> &out);

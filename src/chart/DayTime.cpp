@@ -1,0 +1,51 @@
+#include "chart/DayTime.h"
+
+#include <cmath>
+
+namespace {
+const qint64 EpochJulianDay = QDate(1899, 12, 30).toJulianDay();
+}
+
+double DayNumber(const QDateTime &local) {
+    const QDateTime t = local.toLocalTime();
+    return double(t.date().toJulianDay() - EpochJulianDay) +
+           t.time().msecsSinceStartOfDay() / MsPerDay;
+}
+
+double DayNumberNow() { return DayNumber(QDateTime::currentDateTime()); }
+
+QDateTime DateTimeFromDayNumber(double day) {
+    const qint64 ms = std::llround(day * MsPerDay);
+    qint64 days = ms / qint64(MsPerDay);
+    qint64 rest = ms % qint64(MsPerDay);
+    if (rest < 0) {
+        rest += qint64(MsPerDay);
+        --days;
+    }
+    return QDateTime(QDate::fromJulianDay(EpochJulianDay + days),
+                     QTime::fromMSecsSinceStartOfDay(int(rest)));
+}
+
+QString FormatDayTime(double day, const QString &format) {
+    if (!std::isfinite(day) || std::fabs(day) > 3.0e6) return {};
+    const QTime t = DateTimeFromDayNumber(day).time();
+    QString out;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format[i].toLower();
+        int value = -1;
+        if (c == u'h')
+            value = t.hour();
+        else if (c == u'n')
+            value = t.minute();
+        else if (c == u's')
+            value = t.second();
+        if (value < 0) {
+            out += format[i];
+            continue;
+        }
+        const bool two = i + 1 < format.size() && format[i + 1].toLower() == c;
+        if (two) ++i;
+        out += QString::number(value).rightJustified(two ? 2 : 1, u'0');
+    }
+    return out;
+}

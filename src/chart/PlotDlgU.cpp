@@ -1,0 +1,142 @@
+#include "chart/PlotDlgU.h"
+
+#include <QButtonGroup>
+#include <QColorDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "app/Settings.h"
+#include "chart/StripChart.h"
+#include "chart/WinColor.h"
+
+RamSpinBox::RamSpinBox(QWidget *parent) : QSpinBox(parent) {
+    // Wider than the steps allow, so that typing over the value shows every figure typed.
+    setRange(0, 999999);
+    setValue(10);
+    connect(this, &QAbstractSpinBox::editingFinished, this,
+            [this] { setValue(std::clamp(value(), Min, Max)); });
+}
+
+void RamSpinBox::stepBy(int steps) {
+    setValue(std::clamp(value() + steps, Min, Max));
+    selectAll();
+}
+
+QAbstractSpinBox::StepEnabled RamSpinBox::stepEnabled() const {
+    StepEnabled e = StepNone;
+    if (value() < Max) e |= StepUpEnabled;
+    if (value() > Min) e |= StepDownEnabled;
+    return e;
+}
+
+ColorButton::ColorButton(QWidget *parent) : QPushButton(parent) {
+    connect(this, &QPushButton::clicked, this, &ColorButton::Pick);
+}
+
+void ColorButton::SetSelectedColor(const QColor &color) {
+    if (!color.isValid() || color == color_) return;
+    color_ = color;
+    update();
+    emit ColorPicked(color_);
+}
+
+void ColorButton::Pick() {
+    const QColor c = QColorDialog::getColor(color_, this);
+    if (c.isValid()) SetSelectedColor(c);
+}
+
+void ColorButton::paintEvent(QPaintEvent *event) {
+    QPushButton::paintEvent(event);
+    QPainter p(this);
+    p.fillRect(rect().adjusted(5, 5, -5, -5), color_);
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(5, 5, -6, -6));
+}
+
+TPlotDlg::TPlotDlg(StripChart &chart, QWidget *chartWindow)
+    : QDialog(chartWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                               Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      chart_(chart),
+      chartWindow_(chartWindow) {
+    setWindowTitle(QStringLiteral("Dorv Meter Plot Settings"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setModal(true);
+    setFixedSize(ClientWidth, ClientHeight);
+
+    IntervalGrp = new QGroupBox(QStringLiteral("Update Interval"), this);
+    IntervalGrp->setGeometry(8, 8, 105, 161);
+    IntervalButtons = new QButtonGroup(this);
+    FormCreate();
+
+    Label1 = new QLabel(QStringLiteral("Buffer MB:"), this);
+    Label1->setGeometry(124, 16, 60, 21);
+    RamEdit = new RamSpinBox(this);
+    RamEdit->setGeometry(188, 16, 65, 21);
+    Label3 = new QLabel(QStringLiteral("Trace Color:"), this);
+    Label3->setGeometry(124, 52, 60, 21);
+    TraceClrEdit = new ColorButton(this);
+    TraceClrEdit->setGeometry(188, 50, 65, 25);
+    OKbtn = new QPushButton(QStringLiteral("OK"), this);
+    OKbtn->setGeometry(ClientWidth - 8 - 75, ClientHeight - 8 - 25, 75, 25);
+    OKbtn->setDefault(true);
+
+    connect(IntervalButtons, &QButtonGroup::idClicked, this, &TPlotDlg::IntervalGrpClick);
+    connect(RamEdit, &QSpinBox::valueChanged, this, &TPlotDlg::RamEditChange);
+    connect(TraceClrEdit, &ColorButton::ColorPicked, this, &TPlotDlg::TraceClrEditChange);
+    connect(OKbtn, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TPlotDlg::FormCreate() {
+    auto *column = new QVBoxLayout(IntervalGrp);
+    column->setContentsMargins(8, 4, 4, 4);
+    column->setSpacing(0);
+    for (const IntervalItem &item : Intervals) {
+        auto *button = new QRadioButton(QString::fromLatin1(item.text), IntervalGrp);
+        IntervalButtons->addButton(button, item.ms);
+        column->addWidget(button);
+    }
+}
+
+void TPlotDlg::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TPlotDlg::FormShow() {
+    if (chartWindow_) {
+        const QRect c = chartWindow_->frameGeometry();
+        const QRect d = frameGeometry();
+        // Integer division truncating towards zero, as for a narrower chart window.
+        move(c.left() + (c.width() - d.width()) / 2, c.top() + (c.height() - d.height()) / 2);
+    }
+    // Loading the controls changes nothing in the chart.
+    const QSignalBlocker blockButtons(IntervalButtons);
+    const QSignalBlocker blockRam(RamEdit);
+    const QSignalBlocker blockColor(TraceClrEdit);
+    const Settings &s = chart_.ChartSettings();
+    if (QAbstractButton *b = IntervalButtons->button(s.ChartInterval)) {
+        b->setChecked(true);
+    } else if (QAbstractButton *checked = IntervalButtons->checkedButton()) {
+        IntervalButtons->setExclusive(false);
+        checked->setChecked(false);
+        IntervalButtons->setExclusive(true);
+    }
+    TraceClrEdit->SetSelectedColor(ColorFromWin(s.ChartTraceColor));
+    RamEdit->setValue(chart_.BufferMB());
+}
+
+void TPlotDlg::IntervalGrpClick(int ms) {
+    chart_.SetChartInterval(ms);
+    chart_.UpdateChartStatus();
+}
+
+void TPlotDlg::RamEditChange(int value) { chart_.ChangeRingBufferMB(value); }
+
+void TPlotDlg::TraceClrEditChange(const QColor &color) {
+    chart_.ChangeTraceColor(WinFromColor(color));
+}

@@ -1,0 +1,92 @@
+// The chart settings dialog: sample interval, ring-buffer budget and trace colour. Every change
+// takes effect on the running chart and is saved at once; "OK" only closes it.
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QPushButton>
+#include <QSpinBox>
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class StripChart;
+
+// Spin buttons step within 1..1024; typing may pass through other values, which the box brings
+// back into range when it loses the focus.
+class RamSpinBox : public QSpinBox {
+    Q_OBJECT
+
+public:
+    static constexpr int Min = 1;
+    static constexpr int Max = 1024;
+
+    explicit RamSpinBox(QWidget *parent = nullptr);
+    void stepBy(int steps) override;
+
+protected:
+    StepEnabled stepEnabled() const override;
+};
+
+// A colour swatch that opens the colour dialog when clicked.
+class ColorButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit ColorButton(QWidget *parent = nullptr);
+
+    QColor SelectedColor() const { return color_; }
+    // Sets the colour; reports a change as a colour picked.
+    void SetSelectedColor(const QColor &color);
+
+signals:
+    void ColorPicked(const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void Pick();
+
+    QColor color_ = Qt::red;
+};
+
+class TPlotDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    struct IntervalItem {
+        const char *text;
+        int ms;
+    };
+    static constexpr IntervalItem Intervals[] = {{"1 sec", 1000}, {"500 ms", 500},
+                                                 {"250 ms", 250}, {"100 ms", 100},
+                                                 {"50 ms", 50},   {"25 ms", 25},
+                                                 {"10 ms", 10}};
+    static constexpr int ClientWidth = 269;
+    static constexpr int ClientHeight = 178;
+
+    TPlotDlg(StripChart &chart, QWidget *chartWindow);
+
+    QGroupBox *IntervalGrp = nullptr;
+    QButtonGroup *IntervalButtons = nullptr;  // ids are the intervals in ms
+    QLabel *Label1 = nullptr;
+    RamSpinBox *RamEdit = nullptr;
+    QLabel *Label3 = nullptr;
+    ColorButton *TraceClrEdit = nullptr;
+    QPushButton *OKbtn = nullptr;
+
+    void FormCreate();
+    // Centres the dialog over the chart window and loads the controls.
+    void FormShow();
+    void IntervalGrpClick(int ms);
+    void RamEditChange(int value);
+    void TraceClrEditChange(const QColor &color);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    StripChart &chart_;
+    QWidget *chartWindow_;
+};

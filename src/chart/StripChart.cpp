@@ -1,0 +1,256 @@
+#include "chart/StripChart.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/IniFile.h"
+#include "app/Settings.h"
+#include "app/TextUtil.h"
+#include "chart/DayTime.h"
+#include "meters/MeterTable.h"
+
+Q_LOGGING_CATEGORY(lcChart, "dorv.chart")
+
+StripChart::StripChart(MeterTable &meters, Settings &settings, IniFile &ini,
+                       std::function<int()> currentMeter, const double &chartSample,
+                       qint32 &sampleCount, QObject *parent)
+    : QObject(parent),
+      Now(&DayNumberNow),
+      meters_(meters),
+      settings_(settings),
+      ini_(ini),
+      currentMeter_(std::move(currentMeter)),
+      chartSample_(chartSample),
+      sampleCount_(sampleCount),
+      timer1_(new QTimer(this)),
+      timer2_(new QTimer(this)) {
+    timer1_->setTimerType(Qt::PreciseTimer);
+    timer2_->setTimerType(Qt::PreciseTimer);
+    timer2_->setInterval(RateIntervalMs);
+    // A tick still pending when its timer was stopped is dropped.
+    connect(timer1_, &QTimer::timeout, this, [this] {
+        if (timer1_->isActive()) PlotTimerTimer1();
+    });
+    connect(timer2_, &QTimer::timeout, this, [this] {
+        if (timer2_->isActive()) PlotTimerTimer2();
+    });
+
+    // The plot's look before the first set-up.
+    XAxis.Min = 0.0;
+    XAxis.Span = 150.0 / SecondsPerDay;
+    XAxis.DateTimeFormat = QStringLiteral("hh:nn:ss");
+    YAxis.Min = -140.0;
+    YAxis.Span = 120.0;
+    YAxis.Title = QStringLiteral("dBm");
+    YAxis.TitleShow = true;
+}
+
+qint32 StripChart::ChartPointsForMB(qint32 mb) {
+    const double points = RoundHalfEven(double(mb) * 41666.666666666666668);
+    return qint32(std::clamp<double>(points, std::numeric_limits<qint32>::min(),
+                                     std::numeric_limits<qint32>::max()));
+}
+
+qint32 StripChart::BufferMB() const {
+    return std::clamp(settings_.StripChartRam, MinRamMB, MaxRamMB);
+}
+
+bool StripChart::Enabled1() const { return timer1_->isActive(); }
+bool StripChart::Enabled2() const { return timer2_->isActive(); }
+
+void StripChart::SetEnabled1(bool on) {
+    if (!on)
+        timer1_->stop();
+    else if (!timer1_->isActive())
+        timer1_->start();
+}
+
+void StripChart::SetEnabled2(bool on) {
+    if (!on)
+        timer2_->stop();
+    else if (!timer2_->isActive())
+        timer2_->start();
+}
+
+void StripChart::SetInterval2(int ms) { timer2_->setInterval(std::max(1, ms)); }
+
+void StripChart::SetupChart() {
+    const int cur = currentMeter_();
+    if (!settings_.ChartEnabled || cur < 1 || !meters_.contains(cur)) return;
+    TMeterRec &meter = meters_[cur];
+
+    SetEnabled2(false);
+    SetEnabled1(false);
+    SampleTime = Now();
+    SetChartInterval(settings_.ChartInterval);
+
+    TitleFontSize = 14;
+    TitleCaption = meter.Description.text();
+
+    Channel.Clear();
+    ApplyRingBufferSize();
+    TraceColor = settings_.ChartTraceColor;
+
+    XAxis.DateTimeFormat = QStringLiteral("hh:nn:ss");
+    if (meter.ChartSpan == 0.0) meter.ChartSpan = Interval1() / 10.0 / 1440.0;
+    XAxis.Span = meter.ChartSpan;
+    XAxis.Min = SampleTime;
+    XAxis.AlignFirstPending = true;
+
+    YAxis.TitleShow = true;
+    YAxis.TrackingEnabled = false;
+    YAxis.Span = meter.ChartYSpan;
+    YAxis.Min = meter.ChartYMin;
+    YAxis.TitleFontSize = 14;
+    YAxis.Title = meter.Units.text();
+
+    SetAutoScroll(true);
+    UpdateChartStatus();
+    SetEnabled2(true);  // timer 1 waits for the first rate tick
+    Touch();
+
+    if (settings_.ChartOpen && !showingWindow_) {
+        // Reopens the window once per run; its show handling runs this set-up again.
+        showingWindow_ = true;
+        if (ShowChartWindow) ShowChartWindow();
+        showingWindow_ = false;
+        settings_.ChartOpen = false;
+    }
+}
+
+void StripChart::SetChartInterval(qint32 ms) {
+    // Below 1 ms the timer runs at 1 ms anyway; the sample step and the status follow it.
+    ms = std::max<qint32>(1, ms);
+    settings_.ChartInterval = ms;
+    interval1_ = ms;
+    timer1_->setInterval(ms);
+    SampleStep = ms * DaysPerMs;
+    UpdateChartStatus();
+    settings_.Write(ini_, SettingKey::ChartInterval);
+}
+
+void StripChart::UpdateChartStatus() {
+    qint64 points = ChartPointsForMB(BufferMB());
+    qint64 mb = BufferMB();
+    const bool limited = Channel.Limited() && Channel.Capacity() < points;
+    if (limited) {
+        // Memory ran out: show what the ring really holds.
+        points = Channel.Capacity();
+        mb = points * 24 / 1000000;
+    }
+    qint64 seconds = qint64(RoundHalfEven(double(settings_.ChartInterval) * double(points) / 1000.0));
+    auto split = [](qint64 s, qint64 &d, qint64 &h, qint64 &m) {
+        d = s / 86400;
+        h = (s % 86400) / 3600;
+        m = ((s % 86400) % 3600) / 60;
+    };
+    qint64 days = 0, hours = 0, minutes = 0;
+    split(seconds, days, hours, minutes);
+    if (((seconds % 86400) % 3600) % 60 > 30) {
+        seconds += 60;
+        split(seconds, days, hours, minutes);
+    }
+    StatusText = QStringLiteral("Update Interval: ") + QString::number(settings_.ChartInterval) +
+                 QStringLiteral(" ms      Buffer Size: ") + QString::number(mb) +
+                 (limited ? QStringLiteral(" MB (limited)") : QStringLiteral(" MB")) +
+                 QStringLiteral("        Buffer Time: ") + QString::number(days) +
+                 QStringLiteral(" d ") + QString::number(hours) + QStringLiteral(" h ") +
+                 QString::number(minutes) + QStringLiteral(" m ");
+    if (XAxis.TrackingEnabled) {
+        ScrollFontColor = ScrollOnColor;
+        ScrollText = QStringLiteral("Auto Scroll: ON");
+    } else {
+        ScrollFontColor = ScrollOffColor;
+        ScrollText = QStringLiteral("Auto Scroll: OFF");
+    }
+    AutoScrollChecked = XAxis.TrackingEnabled;
+    emit StatusChanged();
+}
+
+void StripChart::PlotTimerTimer1() {
+    SampleTime = SampleTime + SampleStep;
+    AddPoint(SampleTime, chartSample_);
+}
+
+void StripChart::PlotTimerTimer2() {
+    RateText = QStringLiteral("Samples/Sec: ") + QString::number(sampleCount_);
+    sampleCount_ = 0;
+    SampleTime = Now();
+    SetEnabled1(true);
+    emit StatusChanged();
+}
+
+void StripChart::AddPoint(double x, double y) {
+    if (!Channel.Add(x, y)) return;
+    ChartAxis &a = XAxis;
+    const bool first = a.AlignFirstPending;
+    a.AlignFirstPending = false;
+    if (a.TrackingEnabled) {
+        if (first) {
+            if (x < a.Min || x > a.Min + a.Span) a.Min = x;
+        } else if (x < a.Min) {
+            a.Min = x;
+        } else if (x > a.Min + a.Span) {
+            a.Min = x - a.Span;
+        }
+    }
+    Touch();
+}
+
+void StripChart::ClearChart() {
+    Channel.Clear();
+    XAxis.Min = Now();
+    Touch();
+}
+
+void StripChart::ResetChart() {
+    Channel.Clear();
+    XAxis.Min = Now();
+    XAxis.Span = Interval1() / 10.0 / 1440.0;
+    const int cur = currentMeter_();
+    if (cur >= 1 && meters_.contains(cur)) {
+        const TMeterRec &meter = meters_[cur];
+        YAxis.Min = meter.Low;
+        YAxis.Span = double(qint64(meter.High) - qint64(meter.Low));
+    }
+    Touch();
+}
+
+void StripChart::ApplyRingBufferSize() {
+    Channel.SetCapacity(ChartPointsForMB(BufferMB()));
+    Touch();
+}
+
+bool StripChart::ChangeRingBufferMB(qint64 mb) {
+    // Typed values outside the box's range are passed over until the box corrects them.
+    if (mb > MaxRamMB || mb < MinRamMB) return false;
+    settings_.StripChartRam = qint32(mb);
+    ApplyRingBufferSize();
+    UpdateChartStatus();
+    settings_.Write(ini_, SettingKey::StripChartRam);
+    return true;
+}
+
+void StripChart::ChangeTraceColor(qint32 color) {
+    settings_.ChartTraceColor = color;
+    TraceColor = color;
+    settings_.Write(ini_, SettingKey::ChartTraceColor);
+    Touch();
+}
+
+void StripChart::SetXViewByMouse(double min, double span) {
+    XAxis.Min = min;
+    XAxis.Span = span;
+    XAxis.TrackingEnabled = false;
+    Touch();
+}
+
+void StripChart::SetYViewByMouse(double min, double span) {
+    YAxis.Min = min;
+    YAxis.Span = span;
+    YAxis.TrackingEnabled = false;
+    Touch();
+}
