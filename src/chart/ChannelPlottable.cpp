@@ -14,20 +14,26 @@ PixelMap AxisPixelMap(const QCPAxis *axis) {
     return m;
 }
 
+void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines) {
+    lines.clear();
+    for (size_t i = 1; i < points.size(); ++i)
+        lines.emplace_back(points[i - 1], points[i]);
+}
+
 void DrawTrace(QPainter &painter, const ChartChannel &channel, const PixelMap &xMap,
-               const PixelMap &yMap, const QRect &clip, const QPen &pen,
-               std::vector<QPoint> &scratch) {
+               const PixelMap &yMap, const QRect &clip, const QPen &pen, TraceScratch &scratch) {
     const double a = xMap.ValueAt(clip.left() - 2);
     const double b = xMap.ValueAt(clip.right() + 2);
     const SeqRange range = VisibleSeqRange(channel, std::min(a, b), std::max(a, b));
-    scratch.clear();
-    ReduceTrace(channel, range, xMap, yMap, scratch);
-    if (scratch.empty()) return;
+    scratch.points.clear();
+    ReduceTrace(channel, range, xMap, yMap, scratch.points);
+    JoinPoints(scratch.points, scratch.lines);
+    if (scratch.lines.empty()) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(scratch.data(), int(scratch.size()));
+    painter.drawLines(scratch.lines.data(), int(scratch.lines.size()));
     painter.restore();
 }
 
@@ -64,7 +70,7 @@ void ChannelPlottable::draw(QCPPainter *painter) {
     pen.setWidthF(painter->modes().testFlag(QCPPainter::pmNoCaching) ? 1.0 : 0.0);
     pen.setCapStyle(Qt::SquareCap);
     DrawTrace(*painter, channel_, AxisPixelMap(mKeyAxis.data()), AxisPixelMap(mValueAxis.data()),
-              clipRect(), pen, points_);
+              clipRect(), pen, scratch_);
 }
 
 void ChannelPlottable::drawLegendIcon(QCPPainter *painter, const QRectF &rect) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPen>
+#include <QLine>
 #include <QRect>
 #include <qcustomplot.h>
 #include <vector>
@@ -15,11 +16,20 @@ class QPainter;
 // The axis' value-to-pixel mapping for its current range.
 PixelMap AxisPixelMap(const QCPAxis *axis);
 
-// Draws the points that can show within clip as one aliased polyline with pen; scratch holds
-// the points between calls.
+// Buffers reused from one draw to the next.
+struct TraceScratch {
+    std::vector<QPoint> points;
+    std::vector<QLine> lines;
+};
+
+// Consecutive points joined as separate segments. Each segment is drawn alone, with both its
+// ends, so that what a segment colours does not depend on the segments around it (a polyline's
+// joins do), and the reduced trace colours exactly what every point joined would.
+void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines);
+
+// Draws the points that can show within clip, aliased, with pen.
 void DrawTrace(QPainter &painter, const ChartChannel &channel, const PixelMap &xMap,
-               const PixelMap &yMap, const QRect &clip, const QPen &pen,
-               std::vector<QPoint> &scratch);
+               const PixelMap &yMap, const QRect &clip, const QPen &pen, TraceScratch &scratch);
 
 class ChannelPlottable : public QCPAbstractPlottable {
 public:
@@ -38,5 +48,5 @@ protected:
 
 private:
     const ChartChannel &channel_;
-    std::vector<QPoint> points_;
+    TraceScratch scratch_;
 };

@@ -1,6 +1,6 @@
-// Turns the chart's points into the polyline that is drawn: points mapped to whole pixels, and
-// every run of consecutive points in one pixel column cut to its first, lowest, highest and last
-// point, which colours exactly the pixels the polyline through every point colours.
+// Turns the chart's points into the points that are drawn, joined in order: points mapped to whole
+// pixels, and every run of consecutive points in one pixel column cut to its first, lowest,
+// highest and last point, which colours exactly the pixels that joining every point colours.
 #pragma once
 
 #include <QPoint>
@@ -28,7 +28,7 @@ struct PixelMap {
     double ValueAt(double p) const { return lower + (p - origin) / scale; }
 };
 
-// Sequence numbers [from, to) of the points whose polyline can reach the columns xLo..xHi (in
+// Sequence numbers [from, to) of the points whose joining lines can reach the columns xLo..xHi (in
 // axis values), found by bisection; a margin of points on each side covers small steps back in x.
 struct SeqRange {
     qint64 from = 0;
@@ -36,7 +36,7 @@ struct SeqRange {
 };
 SeqRange VisibleSeqRange(const ChartChannel &channel, double xLo, double xHi);
 
-// Appends to out the reduced polyline of the points [from, to).
+// Appends to out the reduced points of [from, to).
 void ReduceTrace(const ChartChannel &channel, SeqRange range, const PixelMap &xMap,
                  const PixelMap &yMap, std::vector<QPoint> &out);
 

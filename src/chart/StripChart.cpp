@@ -141,24 +141,12 @@ void StripChart::UpdateChartStatus() {
         points = Channel.Capacity();
         mb = points * 24 / 1000000;
     }
-    qint64 seconds = qint64(RoundHalfEven(double(settings_.ChartInterval) * double(points) / 1000.0));
-    auto split = [](qint64 s, qint64 &d, qint64 &h, qint64 &m) {
-        d = s / 86400;
-        h = (s % 86400) / 3600;
-        m = ((s % 86400) % 3600) / 60;
-    };
-    qint64 days = 0, hours = 0, minutes = 0;
-    split(seconds, days, hours, minutes);
-    if (((seconds % 86400) % 3600) % 60 > 30) {
-        seconds += 60;
-        split(seconds, days, hours, minutes);
-    }
+    const qint64 seconds =
+        qint64(RoundHalfEven(double(settings_.ChartInterval) * double(points) / 1000.0));
     StatusText = QStringLiteral("Update Interval: ") + QString::number(settings_.ChartInterval) +
                  QStringLiteral(" ms      Buffer Size: ") + QString::number(mb) +
                  (limited ? QStringLiteral(" MB (limited)") : QStringLiteral(" MB")) +
-                 QStringLiteral("        Buffer Time: ") + QString::number(days) +
-                 QStringLiteral(" d ") + QString::number(hours) + QStringLiteral(" h ") +
-                 QString::number(minutes) + QStringLiteral(" m ");
+                 QStringLiteral("        Buffer Time: ") + BufferTimeText(seconds);
     if (XAxis.TrackingEnabled) {
         ScrollFontColor = ScrollOnColor;
         ScrollText = QStringLiteral("Auto Scroll: ON");
@@ -168,6 +156,20 @@ void StripChart::UpdateChartStatus() {
     }
     AutoScrollChecked = XAxis.TrackingEnabled;
     emit StatusChanged();
+}
+
+QString StripChart::BufferTimeText(qint64 seconds) {
+    auto split = [](qint64 s, qint64 &d, qint64 &h, qint64 &m) {
+        d = s / 86400;
+        h = (s % 86400) / 3600;
+        m = ((s % 86400) % 3600) / 60;
+    };
+    qint64 days = 0, hours = 0, minutes = 0;
+    split(seconds, days, hours, minutes);
+    // 31 to 59 left-over seconds round the minutes up; 30 rounds down.
+    if (((seconds % 86400) % 3600) % 60 > 30) split(seconds + 60, days, hours, minutes);
+    return QString::number(days) + QStringLiteral(" d ") + QString::number(hours) +
+           QStringLiteral(" h ") + QString::number(minutes) + QStringLiteral(" m ");
 }
 
 void StripChart::PlotTimerTimer1() {

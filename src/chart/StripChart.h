@@ -56,6 +56,8 @@ public:
     void SetupChart();
     void SetChartInterval(qint32 ms);
     void UpdateChartStatus();
+    // "<d> d <h> h <m> m " for a buffer time in seconds, the minutes rounded.
+    static QString BufferTimeText(qint64 seconds);
     // Sample tick: advances the sample clock and adds the latest reading.
     void PlotTimerTimer1();
     // Rate tick: shows the datagram rate, puts the clock back on the wall clock, starts timer 1.

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <deque>
+#include <random>
+
+#include "chart/ChartChannel.h"
+#include "chart/StripChart.h"
+
+namespace {
+
+struct Pt {
+    double x;
+    float y;
+};
+
+// The plain model the ring must agree with: a deque that drops from the front.
+class Reference {
+public:
+    explicit Reference(qint64 capacity) : capacity_(capacity) {}
+    void Add(double x, double y) {
+        if (capacity_ <= 0) return;
+        if (qint64(points_.size()) >= capacity_) points_.pop_front();
+        points_.push_back({x, float(y)});
+    }
+    void SetCapacity(qint64 c) {
+        capacity_ = c;
+        while (qint64(points_.size()) > c)
+            points_.pop_front();
+    }
+    void Clear() { points_.clear(); }
+    double Mean() const {
+        if (points_.empty()) return 0.0;
+        long double s = 0;
+        for (const Pt &p : points_)
+            s += p.y;
+        return double(s / points_.size());
+    }
+    const std::deque<Pt> &Points() const { return points_; }
+
+private:
+    qint64 capacity_;
+    std::deque<Pt> points_;
+};
+
+void ExpectSame(const ChartChannel &ch, const Reference &ref) {
+    const auto &pts = ref.Points();
+    ASSERT_EQ(ch.Count(), qint64(pts.size()));
+    if (pts.empty()) {
+        EXPECT_EQ(ch.FirstX(), -1.0);
+        EXPECT_EQ(ch.LastX(), -1.0);
+        EXPECT_EQ(ch.MeanY(), 0.0);
+        return;
+    }
+    EXPECT_EQ(ch.FirstX(), pts.front().x);
+    EXPECT_EQ(ch.LastX(), pts.back().x);
+    EXPECT_NEAR(ch.MeanY(), ref.Mean(), 1e-9 * (1 + std::fabs(ref.Mean())));
+    for (size_t i = 0; i < pts.size(); ++i) {
+        ASSERT_EQ(ch.X(qint64(i)), pts[i].x) << i;
+        ASSERT_EQ(ch.Y(qint64(i)), pts[i].y) << i;
+    }
+}
+
+}  // namespace
+
+TEST(ChartPointsForMB, BudgetOf24BytesAPoint) {
+    const struct {
+        qint32 mb;
+        qint32 points;
+    } cases[] = {{1, 41667}, {2, 83333}, {3, 125000}, {10, 416667}, {11, 458333},
+                 {1024, 42666667}, {0, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(StripChart::ChartPointsForMB(c.mb), c.points) << c.mb;
+    // Far beyond any budget the result saturates instead of wrapping.
+    EXPECT_EQ(StripChart::ChartPointsForMB(1 << 30), std::numeric_limits<qint32>::max());
+}
+
+TEST(ChartChannel, EmptyReadsAsMinusOneAndZeroMean) {
+    ChartChannel ch(100);
+    EXPECT_TRUE(ch.IsEmpty());
+    EXPECT_EQ(ch.FirstX(), -1.0);
+    EXPECT_EQ(ch.LastX(), -1.0);
+    EXPECT_EQ(ch.MeanY(), 0.0);
+    EXPECT_EQ(ch.LowerBound(5.0), 0);
+    EXPECT_EQ(ch.MemoryBytes(), 0);  // nothing taken before the first point
+}
+
+TEST(ChartChannel, OverflowDropsTheOldest) {
+    ChartChannel ch(5);
+    for (int i = 0; i < 8; ++i)
+        ch.Add(i, 10.0 * i);
+    EXPECT_EQ(ch.Count(), 5);
+    EXPECT_EQ(ch.FirstX(), 3.0);
+    EXPECT_EQ(ch.LastX(), 7.0);
+    EXPECT_DOUBLE_EQ(ch.MeanY(), 50.0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ch.X(i), 3.0 + i);
+}
+
+TEST(ChartChannel, OutOfOrderPointsAreKeptInTheOrderAdded) {
+    ChartChannel ch(10);
+    const double xs[] = {1.0, 2.0, 3.0, 2.5, 4.0};
+    for (double x : xs)
+        ASSERT_TRUE(ch.Add(x, x));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ch.X(i), xs[i]);
+    EXPECT_EQ(ch.FirstX(), 1.0);
+    EXPECT_EQ(ch.LastX(), 4.0);  // the newest, not the largest
+}
+
+TEST(ChartChannel, BisectionFindsTheVisibleRange) {
+    ChartChannel ch(20000);
+    for (int i = 0; i < 20000; ++i)
+        ch.Add(100.0 + i * 0.5, 0.0);
+    EXPECT_EQ(ch.LowerBound(0.0), 0);
+    EXPECT_EQ(ch.LowerBound(100.0), 0);
+    EXPECT_EQ(ch.LowerBound(100.25), 1);
+    EXPECT_EQ(ch.LowerBound(100.0 + 9999 * 0.5), 9999);
+    EXPECT_EQ(ch.LowerBound(1e9), 20000);
+}
+
+TEST(ChartChannel, BadValuesHaveADefinedOutcome) {
+    ChartChannel ch(10);
+    EXPECT_FALSE(ch.Add(std::nan(""), 1.0));
+    EXPECT_FALSE(ch.Add(1.0, std::nan("")));
+    EXPECT_EQ(ch.Count(), 0);
+    EXPECT_TRUE(ch.Add(1.0, INFINITY));
+    EXPECT_TRUE(ch.Add(2.0, -1e300));
+    EXPECT_EQ(ch.Y(0), FLT_MAX);
+    EXPECT_EQ(ch.Y(1), -FLT_MAX);
+    EXPECT_TRUE(std::isfinite(ch.MeanY()));
+    ChartChannel none(0);
+    EXPECT_FALSE(none.Add(1.0, 1.0));
+    EXPECT_EQ(none.Count(), 0);
+}
+
+// Random adds, capacity changes and clears across many chunks, checked against the plain model.
+TEST(ChartChannel, AgreesWithAPlainRingUnderRandomUse) {
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> value(-150.0, 50.0);
+    qint64 capacity = 10000;
+    ChartChannel ch(capacity);
+    Reference ref(capacity);
+    double x = 45000.0;
+    const qint64 capacities[] = {10000, 1, 4096, 4097, 9000, 30000, 257, 12288};
+    for (int round = 0; round < 40; ++round) {
+        const int adds = int(rng() % 20000);
+        for (int i = 0; i < adds; ++i) {
+            x += (rng() % 50 == 0) ? -0.3 : 0.1;  // now and then a step back
+            const double y = std::round(value(rng) * 10) / 10;
+            ch.Add(x, y);
+            ref.Add(x, y);
+        }
+        ExpectSame(ch, ref);
+        const int op = int(rng() % 6);
+        if (op == 0) {
+            ch.Clear();
+            ref.Clear();
+        } else if (op < 4) {
+            capacity = capacities[rng() % std::size(capacities)];
+            ch.SetCapacity(capacity);
+            ref.SetCapacity(capacity);
+        }
+        ExpectSame(ch, ref);
+        // Memory follows the points held, never the budget, with at most two chunks spare.
+        const qint64 chunks = ch.MemoryBytes() / ChartChannel::ChunkBytes();
+        EXPECT_LE(chunks, ch.Count() / ChartChannel::ChunkPoints + 3);
+    }
+}
+
+TEST(ChartChannel, CapacityChangeKeepsTheNewestThatFit) {
+    ChartChannel ch(20000);
+    for (int i = 0; i < 20000; ++i)
+        ch.Add(i, i % 7);
+    const qint64 before = ch.MemoryBytes();
+    ch.SetCapacity(5000);
+    EXPECT_EQ(ch.Count(), 5000);
+    EXPECT_EQ(ch.FirstX(), 15000.0);
+    EXPECT_EQ(ch.LastX(), 19999.0);
+    EXPECT_LT(ch.MemoryBytes(), before);  // the chunks dropped are given back
+    ch.SetCapacity(50000);                // growing keeps everything and takes nothing yet
+    EXPECT_EQ(ch.Count(), 5000);
+    ch.Add(20000, 1);
+    EXPECT_EQ(ch.Count(), 5001);
+}
+
+TEST(ChartChannel, MeanStaysExactOverManyTurnsOfTheRing) {
+    // Values that are not exact in binary, over 300 turns of a ring that is not a chunk multiple.
+    ChartChannel ch(10007);
+    Reference ref(10007);
+    for (int i = 0; i < 3000000; ++i) {
+        const double y = 0.1 * (i % 1000) - 37.3;
+        ch.Add(i, y);
+        ref.Add(i, y);
+    }
+    EXPECT_NEAR(ch.MeanY(), ref.Mean(), 1e-9);
+}
+
+TEST(ChartChannel, BlockSummariesCoverTheirPoints) {
+    ChartChannel ch(100000);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 3 * ChartChannel::ChunkPoints; ++i)
+        ch.Add(1000.0 + i - double(rng() % 3), double(int(rng() % 2001) - 1000));
+    for (qint64 b = 0; b + ChartChannel::BlockPoints <= ch.TailSeq();
+         b += ChartChannel::BlockPoints) {
+        const ChartChannel::Summary &s = ch.BlockSummary(b);
+        double xMin = 1e300, xMax = -1e300;
+        float yMin = FLT_MAX, yMax = -FLT_MAX;
+        for (qint64 k = b; k < b + ChartChannel::BlockPoints; ++k) {
+            xMin = std::min(xMin, ch.XAt(k));
+            xMax = std::max(xMax, ch.XAt(k));
+            yMin = std::min(yMin, ch.YAt(k));
+            yMax = std::max(yMax, ch.YAt(k));
+        }
+        ASSERT_EQ(s.xMin, xMin);
+        ASSERT_EQ(s.xMax, xMax);
+        ASSERT_EQ(s.yMin, yMin);
+        ASSERT_EQ(s.yMax, yMax);
+    }
+    const ChartChannel::Summary &c = ch.ChunkSummary(0);
+    EXPECT_LE(c.xMin, ch.XAt(0));
+    EXPECT_GE(c.yMax, ch.BlockSummary(ChartChannel::BlockPoints).yMax);
+}
+
+TEST(ChartChannel, FailedAllocationKeepsWhatWasObtainedAndSaysSo) {
+    ChartChannel ch(100000);
+    ch.SetMemoryLimit(3 * ChartChannel::ChunkBytes());
+    for (int i = 0; i < 50000; ++i)
+        ch.Add(i, 2.0);
+    EXPECT_TRUE(ch.Limited());
+    EXPECT_EQ(ch.RequestedCapacity(), 100000);
+    EXPECT_EQ(ch.Capacity(), 2 * ChartChannel::ChunkPoints);
+    EXPECT_EQ(ch.Count(), ch.Capacity());
+    EXPECT_EQ(ch.LastX(), 49999.0);  // sampling goes on with the newest points
+    EXPECT_EQ(ch.FirstX(), 49999.0 - ch.Capacity() + 1);
+    EXPECT_DOUBLE_EQ(ch.MeanY(), 2.0);
+    EXPECT_LE(ch.MemoryBytes(), 3 * ChartChannel::ChunkBytes());
+
+    // Nothing at all to be had: the chart stays empty but usable.
+    ChartChannel starved(1000);
+    starved.SetMemoryLimit(0);
+    EXPECT_FALSE(starved.Add(1.0, 1.0));
+    EXPECT_EQ(starved.Count(), 0);
+    EXPECT_TRUE(starved.Limited());
+    starved.SetMemoryLimit(-1);
+    starved.Clear();  // memory back: the requested length applies again
+    EXPECT_FALSE(starved.Limited());
+    EXPECT_TRUE(starved.Add(1.0, 1.0));
+}

@@ -1,0 +1,329 @@
+#include <QSignalSpy>
+
+#include "chart/DayTime.h"
+#include "chart/StripChart.h"
+#include "support/TestSupport.h"
+#include "ChartTestSupport.h"
+
+namespace {
+constexpr double Sec = 1.0 / 86400.0;
+constexpr double Ms = Sec / 1000.0;
+}  // namespace
+
+TEST(BufferTime, MinutesRoundUpFrom31LeftOverSeconds) {
+    const struct {
+        qint64 seconds;
+        const char *text;
+    } cases[] = {
+        {10417, "0 d 2 h 54 m "},      // 2 h 53 min 37 s
+        {417, "0 d 0 h 7 m "},         // 6 min 57 s
+        {42666667, "493 d 19 h 51 m "},  // 51 min 7 s
+        {750, "0 d 0 h 12 m "},        // exactly 30 left over: down
+        {751, "0 d 0 h 13 m "},        // 31: up
+        {3571, "0 d 1 h 0 m "},        // 59 min 31 s carries into the hour
+        {3570, "0 d 0 h 59 m "},
+        {86371, "1 d 0 h 0 m "},       // 23:59:31 carries into the day
+        {0, "0 d 0 h 0 m "},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StripChart::BufferTimeText(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+}
+
+TEST_F(ChartFixture, StatusLineTextWithItsRunsOfSpaces) {
+    const struct {
+        qint32 ms;
+        qint32 mb;
+        const char *text;
+    } cases[] = {
+        {25, 10, "Update Interval: 25 ms      Buffer Size: 10 MB        Buffer Time: 0 d 2 h 54 m "},
+        {10, 1, "Update Interval: 10 ms      Buffer Size: 1 MB        Buffer Time: 0 d 0 h 7 m "},
+        {1000, 1024,
+         "Update Interval: 1000 ms      Buffer Size: 1024 MB        Buffer Time: 493 d 19 h 51 m "},
+        {18, 1, "Update Interval: 18 ms      Buffer Size: 1 MB        Buffer Time: 0 d 0 h 12 m "},
+        {11836, 1,
+         "Update Interval: 11836 ms      Buffer Size: 1 MB        Buffer Time: 5 d 17 h 0 m "},
+    };
+    for (const auto &c : cases) {
+        settings.StripChartRam = c.mb;
+        chart.SetChartInterval(c.ms);
+        EXPECT_EQ(chart.StatusText, QString::fromLatin1(c.text));
+    }
+}
+
+TEST_F(ChartFixture, AutoScrollPaneAndCheckFollowTracking) {
+    QSignalSpy spy(&chart, &StripChart::StatusChanged);
+    chart.SetAutoScroll(true);
+    EXPECT_EQ(chart.ScrollText, "Auto Scroll: ON");
+    EXPECT_EQ(chart.ScrollFontColor, 0x008000);
+    EXPECT_TRUE(chart.AutoScrollChecked);
+    chart.ToggleAutoScroll();
+    EXPECT_EQ(chart.ScrollText, "Auto Scroll: OFF");
+    EXPECT_EQ(chart.ScrollFontColor, 0xFF0000);  // blue as 0x00BBGGRR
+    EXPECT_FALSE(chart.AutoScrollChecked);
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST_F(ChartFixture, SetupDoesNothingWithoutAMeterOrWhenDisabled) {
+    for (int meter : {-1, 0}) {
+        Select(meter);
+        EXPECT_FALSE(chart.Enabled1());
+        EXPECT_FALSE(chart.Enabled2());
+        EXPECT_EQ(chart.SampleTime, 0.0);
+        EXPECT_EQ(Saved("ChartInterval"), "<none>");
+    }
+    settings.ChartEnabled = false;
+    Select(Meter);
+    EXPECT_FALSE(chart.Enabled2());
+    EXPECT_EQ(chart.SampleTime, 0.0);
+    // A meter number beyond the table is no meter at all.
+    settings.ChartEnabled = true;
+    Select(99);
+    EXPECT_FALSE(chart.Enabled2());
+}
+
+TEST_F(ChartFixture, SetupWithDefaults) {
+    chart.Channel.Add(1.0, 1.0);
+    Select(Meter);
+    const TMeterRec &m = meters[Meter];
+    EXPECT_TRUE(chart.Enabled2());
+    EXPECT_FALSE(chart.Enabled1());  // waits for the first rate tick
+    EXPECT_EQ(chart.Interval1(), 25);
+    EXPECT_EQ(Saved("ChartInterval"), "25");
+    EXPECT_EQ(chart.Channel.Count(), 0);
+    EXPECT_EQ(chart.Channel.Capacity(), 416667);
+    EXPECT_EQ(chart.SampleTime, Noon);
+    EXPECT_DOUBLE_EQ(chart.SampleStep, 25 * Ms);
+    EXPECT_DOUBLE_EQ(m.ChartSpan, 150 * Sec);  // stored in the record
+    EXPECT_EQ(chart.XAxis.Span, m.ChartSpan);
+    EXPECT_EQ(chart.XAxis.Min, Noon);
+    EXPECT_TRUE(chart.XAxis.TrackingEnabled);
+    EXPECT_EQ(chart.XAxis.DateTimeFormat, "hh:nn:ss");
+    EXPECT_EQ(chart.YAxis.Min, -150.0);
+    EXPECT_EQ(chart.YAxis.Span, 170.0);
+    EXPECT_EQ(chart.YAxis.Title, "dBm");
+    EXPECT_TRUE(chart.YAxis.TitleShow);
+    EXPECT_FALSE(chart.YAxis.TrackingEnabled);
+    EXPECT_EQ(chart.YAxis.TitleFontSize, 14);
+    EXPECT_EQ(chart.TitleCaption, "Forward Power");
+    EXPECT_EQ(chart.TitleFontSize, 14);
+    EXPECT_EQ(chart.TraceColor, 255);
+    EXPECT_EQ(chart.ScrollText, "Auto Scroll: ON");
+    EXPECT_TRUE(chart.StatusText.endsWith("Buffer Time: 0 d 2 h 54 m "));
+}
+
+TEST_F(ChartFixture, SpanDefaultIsStoredOnceAndZeroYSpanPassesThrough) {
+    meters[Meter].High = meters[Meter].Low = 5;
+    meters[Meter].ChartYMin = 5;
+    meters[Meter].ChartYSpan = 0;
+    settings.ChartInterval = 100;
+    Select(Meter);
+    EXPECT_DOUBLE_EQ(meters[Meter].ChartSpan, 100 / 14400.0);
+    EXPECT_EQ(chart.YAxis.Span, 0.0);
+    settings.ChartInterval = 25;
+    Select(Meter);  // a later interval leaves the stored span alone
+    EXPECT_DOUBLE_EQ(meters[Meter].ChartSpan, 100 / 14400.0);
+    EXPECT_DOUBLE_EQ(chart.XAxis.Span, 100 / 14400.0);
+}
+
+TEST_F(ChartFixture, SamplingWithInjectedTime) {
+    Select(Meter);
+    sampleCount = 7;
+    now = Noon + 1 * Sec;
+    chart.PlotTimerTimer2();
+    EXPECT_EQ(chart.RateText, "Samples/Sec: 7");
+    EXPECT_EQ(sampleCount, 0);
+    EXPECT_TRUE(chart.Enabled1());
+    EXPECT_EQ(chart.Channel.Count(), 0);
+
+    for (int i = 1; i <= 3; ++i) {
+        sample = -50.0 - i;
+        chart.PlotTimerTimer1();
+    }
+    ASSERT_EQ(chart.Channel.Count(), 3);
+    EXPECT_DOUBLE_EQ(chart.Channel.X(0), Noon + 1 * Sec + 25 * Ms);  // the tick's time + a step
+    EXPECT_DOUBLE_EQ(chart.Channel.X(2), Noon + 1 * Sec + 75 * Ms);
+    EXPECT_EQ(chart.Channel.Y(2), -53.0f);
+
+    // Ticks that ran fast: the next rate tick puts the clock back and the point steps back.
+    now = Noon + 1 * Sec + 20 * Ms;
+    chart.PlotTimerTimer2();
+    chart.PlotTimerTimer1();
+    EXPECT_EQ(chart.Channel.Count(), 4);
+    EXPECT_LT(chart.Channel.X(3), chart.Channel.X(2));
+    EXPECT_EQ(chart.Channel.LastX(), chart.Channel.X(3));
+}
+
+TEST_F(ChartFixture, TimersDriveTheTicks) {
+    settings.ChartInterval = 5;
+    Select(Meter);
+    chart.SetInterval2(20);
+    sampleCount = 3;
+    ASSERT_TRUE(WaitUntil([&] { return chart.Channel.Count() >= 5; }));
+    EXPECT_TRUE(chart.RateText.startsWith("Samples/Sec: "));
+    chart.SetEnabled2(false);
+    chart.SetEnabled1(false);
+    EXPECT_FALSE(chart.Enabled1());
+}
+
+TEST_F(ChartFixture, IntervalBelowOneMillisecondRunsAtOne) {
+    settings.ChartInterval = 0;  // hand-edited settings file
+    Select(Meter);
+    EXPECT_EQ(chart.Interval1(), 1);
+    EXPECT_EQ(settings.ChartInterval, 1);
+    EXPECT_DOUBLE_EQ(chart.SampleStep, Ms);
+}
+
+TEST_F(ChartFixture, BufferBudgetFromTheFileIsHeldToItsRange) {
+    settings.StripChartRam = 0;
+    Select(Meter);
+    EXPECT_EQ(chart.Channel.Capacity(), 41667);
+    EXPECT_TRUE(chart.StatusText.contains("Buffer Size: 1 MB"));
+    settings.StripChartRam = 5000;
+    chart.ApplyRingBufferSize();
+    EXPECT_EQ(chart.Channel.Capacity(), 42666667);
+}
+
+TEST_F(ChartFixture, FirstPointAlignmentThenSmoothScrolling) {
+    Select(Meter);
+    const double span = chart.XAxis.Span;
+    now = Noon + Sec;
+    chart.PlotTimerTimer2();
+    // The first point lies inside the view: nothing moves.
+    chart.PlotTimerTimer1();
+    EXPECT_EQ(chart.XAxis.Min, Noon);
+    // Later points within the view leave it; one beyond the right edge sits at the edge.
+    sample = 1;
+    chart.SampleTime = Noon + span + 10 * Sec;
+    chart.PlotTimerTimer1();
+    EXPECT_DOUBLE_EQ(chart.XAxis.Min, chart.Channel.LastX() - span);
+    EXPECT_EQ(chart.XAxis.Span, span);
+    // A point before the view moves its start to the point.
+    chart.SampleTime = Noon - 100 * Sec;
+    chart.PlotTimerTimer1();
+    EXPECT_DOUBLE_EQ(chart.XAxis.Min, Noon - 100 * Sec + 25 * Ms);
+
+    // After a set-up, a first point outside the view moves Min to it, span unchanged.
+    Select(Meter);
+    chart.SampleTime = Noon + 1.0;  // a day later
+    chart.PlotTimerTimer1();
+    EXPECT_DOUBLE_EQ(chart.XAxis.Min, Noon + 1.0 + 25 * Ms);
+
+    // With auto-scroll off, points never move the view.
+    chart.SetAutoScroll(false);
+    const double min = chart.XAxis.Min;
+    chart.SampleTime = Noon + 2.0;
+    chart.PlotTimerTimer1();
+    EXPECT_EQ(chart.XAxis.Min, min);
+}
+
+TEST_F(ChartFixture, SwitchingAutoScrollNeverMovesTheView) {
+    Select(Meter);
+    Fill(100, Noon, Sec);
+    chart.XAxis.Min = Noon + 3 * Sec;
+    chart.ToggleAutoScroll();
+    chart.ToggleAutoScroll();
+    chart.SetAutoScroll(false);
+    chart.SetAutoScroll(true);
+    EXPECT_EQ(chart.XAxis.Min, Noon + 3 * Sec);
+}
+
+TEST_F(ChartFixture, ChartWindowReopensOnceAtTheFirstSetup) {
+    int shown = 0;
+    // The window's show handling runs the set-up again, as the real window does.
+    chart.ShowChartWindow = [&] {
+        ++shown;
+        chart.SetupChart();
+    };
+    settings.ChartOpen = true;
+    Select(-1);
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(settings.ChartOpen);
+    Select(Meter);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(settings.ChartOpen);
+    Select(Meter);
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(ChartFixture, ClearKeepsTheViewResetRestoresTheMetersRange) {
+    Select(Meter);
+    Fill(10, Noon, Sec);
+    chart.XAxis.Span = 10 * Sec;
+    chart.YAxis.Min = -20;
+    chart.YAxis.Span = 5;
+    chart.SetAutoScroll(false);
+    now = Noon + 60 * Sec;
+    chart.ClearChart();
+    EXPECT_EQ(chart.Channel.Count(), 0);
+    EXPECT_EQ(chart.XAxis.Min, now);
+    EXPECT_EQ(chart.XAxis.Span, 10 * Sec);
+    EXPECT_EQ(chart.YAxis.Min, -20);
+    EXPECT_EQ(chart.YAxis.Span, 5);
+    EXPECT_FALSE(chart.XAxis.TrackingEnabled);
+    EXPECT_TRUE(chart.Enabled2());
+
+    Fill(10, Noon, Sec);
+    now = Noon + 90 * Sec;
+    chart.ResetChart();
+    EXPECT_EQ(chart.Channel.Count(), 0);
+    EXPECT_EQ(chart.XAxis.Min, now);
+    EXPECT_DOUBLE_EQ(chart.XAxis.Span, 150 * Sec);
+    EXPECT_EQ(chart.YAxis.Min, -150);
+    EXPECT_EQ(chart.YAxis.Span, 170);
+    EXPECT_EQ(meters[Meter].ChartYMin, -150);  // the record is left to the next key press
+}
+
+TEST_F(ChartFixture, DialogChangesApplyAndSaveAtOnce) {
+    Select(Meter);
+    EXPECT_TRUE(chart.ChangeRingBufferMB(11));
+    EXPECT_EQ(chart.Channel.Capacity(), 458333);
+    EXPECT_EQ(settings.StripChartRam, 11);
+    EXPECT_EQ(Saved("StripChartRam"), "11");
+    EXPECT_TRUE(chart.StatusText.contains("Buffer Size: 11 MB"));
+    for (qint64 bad : {0LL, -5LL, 1025LL, 2000LL}) {
+        EXPECT_FALSE(chart.ChangeRingBufferMB(bad));
+        EXPECT_EQ(chart.Channel.Capacity(), 458333);
+        EXPECT_EQ(Saved("StripChartRam"), "11");
+    }
+    chart.ChangeTraceColor(0x00FF00);
+    EXPECT_EQ(chart.TraceColor, 0x00FF00);
+    EXPECT_EQ(Saved("ChartTraceColor"), QByteArray::number(0x00FF00));
+}
+
+TEST_F(ChartFixture, StatusTellsTheTruthWhenMemoryRunsOut) {
+    Select(Meter);
+    chart.Channel.SetMemoryLimit(3 * ChartChannel::ChunkBytes());
+    for (int i = 0; i < 20000; ++i)
+        chart.PlotTimerTimer1();
+    chart.UpdateChartStatus();
+    EXPECT_EQ(chart.Channel.Capacity(), 8192);
+    // 8192 points at 25 ms: 205 s.
+    EXPECT_EQ(chart.StatusText,
+              "Update Interval: 25 ms      Buffer Size: 0 MB (limited)        Buffer Time: 0 d 0 "
+              "h 3 m ");
+}
+
+TEST_F(ChartFixture, MouseViewChangesSwitchTrackingOffQuietly) {
+    Select(Meter);
+    QSignalSpy spy(&chart, &StripChart::StatusChanged);
+    chart.SetXViewByMouse(Noon - Sec, 30 * Sec);
+    EXPECT_FALSE(chart.XAxis.TrackingEnabled);
+    EXPECT_EQ(chart.XAxis.Min, Noon - Sec);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(chart.ScrollText, "Auto Scroll: ON");  // until the next mouse move
+    chart.UpdateChartStatus();
+    EXPECT_EQ(chart.ScrollText, "Auto Scroll: OFF");
+    // Not stored in the meter record.
+    EXPECT_DOUBLE_EQ(meters[Meter].ChartSpan, 150 * Sec);
+}
+
+TEST_F(ChartFixture, DayNumbersAndTimeLabels) {
+    EXPECT_EQ(DayNumber(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+    EXPECT_EQ(DayNumber(QDateTime(QDate(1900, 1, 1), QTime(18, 0))), 2.75);
+    EXPECT_EQ(FormatDayTime(Noon + 3723 * Sec, "hh:nn:ss"), "13:02:03");
+    EXPECT_EQ(FormatDayTime(45000 + 0.25, "hh:nn:ss"), "06:00:00");
+    EXPECT_EQ(FormatDayTime(45000 + 23.5 / 24, "hh:nn:ss"), "23:30:00");  // 24-hour
+    const double now1 = DayNumberNow();
+    EXPECT_NEAR(now1, DayNumber(QDateTime::currentDateTime()), 1.0 / 86400);
+    EXPECT_EQ(DateTimeFromDayNumber(45000.75).time(), QTime(18, 0));
+}
