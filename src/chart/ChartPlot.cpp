@@ -120,12 +120,14 @@ void ChartPlot::SyncFromModel() {
 void ChartPlot::PaintChart(QPainter &painter, const QRectF &target) {
     if (target.width() < 1 || target.height() < 1) return;
     SyncFromModel();
-    // Lay the plot out at about screen resolution, then scale it onto the target.
-    const QPaintDevice *device = painter.device();
-    const double k = std::max(1.0, (device ? device->logicalDpiX() : 96) / 96.0);
-    const int w = std::max(1, int(target.width() / k));
-    const int h = std::max(1, int(target.height() / k));
+    // A picture plays back scaled by the device's resolution over its own, so the plot is laid
+    // out at that many of the picture's pixels, about screen size: text keeps its proportions.
     QPicture picture;
+    const QPaintDevice *device = painter.device();
+    const double s = device ? double(device->logicalDpiX()) / picture.logicalDpiX() : 1.0;
+    const double t = device ? double(device->logicalDpiY()) / picture.logicalDpiY() : 1.0;
+    const int w = std::max(1, int(target.width() / s));
+    const int h = std::max(1, int(target.height() / t));
     {
         QCPPainter p(&picture);
         p.setMode(QCPPainter::pmVectorized);
@@ -133,7 +135,7 @@ void ChartPlot::PaintChart(QPainter &painter, const QRectF &target) {
     }
     painter.save();
     painter.translate(target.topLeft());
-    painter.scale(target.width() / w, target.height() / h);
+    painter.scale(target.width() / (w * s), target.height() / (h * t));
     painter.drawPicture(0, 0, picture);
     painter.restore();
     // The layout was made for the target; lay it out for the screen again.

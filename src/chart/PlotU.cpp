@@ -75,11 +75,11 @@ void TPlot::BuildStatusBar() {
     StatusPane->setFrameShape(QFrame::StyledPanel);
     RatePane = new QLabel(StatusBar);
     RatePane->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    RatePane->setFixedWidth(90);
+    RatePane->setMinimumWidth(90);  // wider only when a fallback font needs it
     RatePane->setFrameShape(QFrame::StyledPanel);
     ScrollPane = new ClickLabel(StatusBar);
     ScrollPane->setAlignment(Qt::AlignCenter);
-    ScrollPane->setFixedWidth(84);
+    ScrollPane->setMinimumWidth(84);
     ScrollPane->setFrameShape(QFrame::StyledPanel);
     row->addWidget(StatusPane, 1);
     row->addWidget(RatePane);
