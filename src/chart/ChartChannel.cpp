@@ -27,7 +27,7 @@ bool ChartChannel::Add(double x, double y) {
     if (tail_ - head_ >= capacity_) {
         if (capacity_ <= 0) return false;
         // Drop first, so that a chunk emptied by it can take the new point.
-        headDropped_ += chunks_.front()->y[head_ & ChunkMask];
+        headDropped_ += chunks_.front().chunk->y[head_ & ChunkMask];
         ++head_;
         if ((head_ & ChunkMask) == 0) ReleaseHeadChunk();
     }
@@ -38,17 +38,21 @@ bool ChartChannel::Add(double x, double y) {
     c->y[off] = fy;
     Summary &b = c->block[off >> BlockShift];
     if ((off & BlockMask) == 0) {
-        b = {x, x, fy, fy};
+        b = {x, x, fy, fy, fy, fy};
     } else {
         b.xMin = std::min(b.xMin, x);
         b.xMax = std::max(b.xMax, x);
         b.yMin = std::min(b.yMin, fy);
         b.yMax = std::max(b.yMax, fy);
+        b.yLast = fy;
     }
     tailSum_ += fy;
     lastX_ = x;
     ++tail_;
-    if ((tail_ & ChunkMask) == 0) CompleteChunk();
+    if ((tail_ & GroupMask) == 0) {
+        CompleteGroup();
+        if ((tail_ & ChunkMask) == 0) CompleteChunk();
+    }
     return true;
 }
 
@@ -68,27 +72,41 @@ bool ChartChannel::StartChunk() {
     }
     if (chunks_.empty()) frontChunk_ = tail_ >> ChunkShift;
     try {
-        chunks_.push_back(std::move(c));
+        chunks_.push_back(Slot{std::move(c)});
     } catch (const std::bad_alloc &) {
         LimitToHeld();
         return false;
     }
-    tailChunk_ = chunks_.back().get();
+    tailChunk_ = chunks_.back().chunk.get();
     return true;
 }
 
-void ChartChannel::CompleteChunk() {
-    Chunk *c = tailChunk_;
-    c->sum = tailSum_;
-    Summary w = c->block[0];
-    for (int k = 1; k < BlocksPerChunk; ++k) {
-        const Summary &b = c->block[k];
-        w.xMin = std::min(w.xMin, b.xMin);
-        w.xMax = std::max(w.xMax, b.xMax);
-        w.yMin = std::min(w.yMin, b.yMin);
-        w.yMax = std::max(w.yMax, b.yMax);
+namespace {
+// The summary of n consecutive summaries.
+ChartChannel::Summary Merge(const ChartChannel::Summary *s, int n) {
+    ChartChannel::Summary w = s[0];
+    for (int k = 1; k < n; ++k) {
+        w.xMin = std::min(w.xMin, s[k].xMin);
+        w.xMax = std::max(w.xMax, s[k].xMax);
+        w.yMin = std::min(w.yMin, s[k].yMin);
+        w.yMax = std::max(w.yMax, s[k].yMax);
     }
-    c->whole = w;
+    w.yLast = s[n - 1].yLast;
+    return w;
+}
+}  // namespace
+
+void ChartChannel::CompleteGroup() {
+    constexpr int BlocksPerGroup = GroupPoints / BlockPoints;
+    const qint64 g = ((tail_ - 1) & ChunkMask) >> GroupShift;
+    tailChunk_->group[g] = Merge(&tailChunk_->block[g * BlocksPerGroup], BlocksPerGroup);
+}
+
+void ChartChannel::CompleteChunk() {
+    Slot &slot = chunks_.back();
+    const Chunk *c = slot.chunk.get();
+    slot.sum = tailSum_;
+    slot.whole = Merge(c->group, GroupsPerChunk);
     complete_.Add(tailSum_);
     tailSum_ = 0.0;
     if (++completedSinceRecompute_ >= RecomputeEvery) RecomputeTotal();
@@ -96,10 +114,10 @@ void ChartChannel::CompleteChunk() {
 
 void ChartChannel::ReleaseHeadChunk() {
     // The head chunk is complete: all of its points were added before they could be dropped.
-    std::unique_ptr<Chunk> c = std::move(chunks_.front());
+    std::unique_ptr<Chunk> c = std::move(chunks_.front().chunk);
+    complete_.Add(-chunks_.front().sum);
     chunks_.pop_front();
     ++frontChunk_;
-    complete_.Add(-c->sum);
     headDropped_ = 0.0;
     if (c.get() == tailChunk_) tailChunk_ = nullptr;
     if (!spare_) spare_ = std::move(c);
@@ -112,7 +130,7 @@ void ChartChannel::DropTo(qint64 newHead) {
             head_ = chunkEnd;
             ReleaseHeadChunk();
         } else {
-            const float *y = chunks_.front()->y;
+            const float *y = chunks_.front().chunk->y;
             for (; head_ < newHead; ++head_)
                 headDropped_ += y[head_ & ChunkMask];
         }
@@ -136,7 +154,7 @@ void ChartChannel::RecomputeTotal() {
     Total t;
     const qint64 complete = (tail_ >> ChunkShift) - frontChunk_;
     for (qint64 k = 0; k < complete && k < qint64(chunks_.size()); ++k)
-        t.Add(chunks_[size_t(k)]->sum);
+        t.Add(chunks_[size_t(k)].sum);
     complete_ = t;
 }
 

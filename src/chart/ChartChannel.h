@@ -8,18 +8,26 @@
 
 class ChartChannel {
 public:
-    static constexpr int BlockShift = 8;
+    // Summaries on three levels (block, group, chunk), so that a draw of many points visits
+    // each pixel column's boundary at a few dozen summaries and points.
+    static constexpr int BlockShift = 5;
     static constexpr int BlockPoints = 1 << BlockShift;  // points per summary block
+    static constexpr int GroupShift = 8;
+    static constexpr int GroupPoints = 1 << GroupShift;  // points per group of blocks
     static constexpr int ChunkShift = 12;
     static constexpr int ChunkPoints = 1 << ChunkShift;  // points per allocation
     static constexpr int BlocksPerChunk = ChunkPoints / BlockPoints;
+    static constexpr int GroupsPerChunk = ChunkPoints / GroupPoints;
 
-    // Extremes of the points of one block (or of one whole chunk), in any order of x.
+    // Extremes of the points of one block (or of one whole chunk), in any order of x, and the
+    // y of its first and last point, so that a draw need not touch the points themselves.
     struct Summary {
         double xMin;
         double xMax;
         float yMin;
         float yMax;
+        float yFirst;
+        float yLast;
     };
 
     explicit ChartChannel(qint64 capacity = 10000);
@@ -73,12 +81,17 @@ public:
     const Summary &BlockSummary(qint64 seq) const {
         return chunkOf(seq)->block[(seq & ChunkMask) >> BlockShift];
     }
+    // The summaries of all blocks of the chunk holding seq.
+    const Summary *BlockSummaries(qint64 seq) const { return chunkOf(seq)->block; }
+    // The summaries of all groups of the chunk holding seq; a group's is valid once complete.
+    const Summary *GroupSummaries(qint64 seq) const { return chunkOf(seq)->group; }
     // Summary of the chunk holding seq; valid only once the chunk is complete.
-    const Summary &ChunkSummary(qint64 seq) const { return chunkOf(seq)->whole; }
+    const Summary &ChunkSummary(qint64 seq) const { return slotOf(seq).whole; }
 
 private:
     static constexpr qint64 ChunkMask = ChunkPoints - 1;
     static constexpr qint64 BlockMask = BlockPoints - 1;
+    static constexpr qint64 GroupMask = GroupPoints - 1;
     // Exact recomputation of the running total after this many completed chunks.
     static constexpr int RecomputeEvery = 256;
 
@@ -86,8 +99,14 @@ private:
         double x[ChunkPoints];
         float y[ChunkPoints];
         Summary block[BlocksPerChunk];
-        Summary whole;
-        double sum;  // of all its y, set when complete
+        Summary group[GroupsPerChunk];
+    };
+    // A chunk with what is known of it once complete, kept together so that a zoomed-out draw
+    // and the exact re-summing walk a compact list instead of every chunk's memory.
+    struct Slot {
+        std::unique_ptr<Chunk> chunk;
+        Summary whole{};
+        double sum = 0.0;  // of all its y
     };
 
     // Sum with running compensation, so that adding and removing chunk sums does not drift.
@@ -98,10 +117,12 @@ private:
         double Value() const { return sum + carry; }
     };
 
-    Chunk *chunkOf(qint64 seq) const {
-        return chunks_[static_cast<size_t>((seq >> ChunkShift) - frontChunk_)].get();
+    const Slot &slotOf(qint64 seq) const {
+        return chunks_[static_cast<size_t>((seq >> ChunkShift) - frontChunk_)];
     }
+    Chunk *chunkOf(qint64 seq) const { return slotOf(seq).chunk.get(); }
     bool StartChunk();
+    void CompleteGroup();
     void CompleteChunk();
     void ReleaseHeadChunk();
     void DropTo(qint64 newHead);
@@ -110,8 +131,8 @@ private:
     std::unique_ptr<Chunk> Allocate();
     qint64 ChunksHeld() const { return qint64(chunks_.size()) + (spare_ ? 1 : 0); }
 
-    std::deque<std::unique_ptr<Chunk>> chunks_;  // front holds head_, back holds tail_ - 1
-    std::unique_ptr<Chunk> spare_;               // a released chunk kept for the next one
+    std::deque<Slot> chunks_;        // front holds head_, back holds tail_ - 1
+    std::unique_ptr<Chunk> spare_;  // a released chunk kept for the next one
     Chunk *tailChunk_ = nullptr;
     qint64 frontChunk_ = 0;  // chunk number of chunks_.front()
     qint64 head_ = 0;

@@ -68,13 +68,13 @@ private:
 };
 
 // Merges a summarised span into the run builder when all its points share one column.
-bool TrySpan(RunBuilder &runs, const ChartChannel &ch, const ChartChannel::Summary &s,
-             qint64 first, qint64 last, const PixelMap &xm, const PixelMap &ym) {
+bool TrySpan(RunBuilder &runs, const ChartChannel::Summary &s, const PixelMap &xm,
+             const PixelMap &ym) {
     const int col = xm(s.xMin);
     if (xm(s.xMax) != col) return false;
     const int a = ym(s.yMin);
     const int b = ym(s.yMax);
-    runs.Span(col, ym(ch.YAt(first)), std::min(a, b), std::max(a, b), ym(ch.YAt(last)));
+    runs.Span(col, ym(s.yFirst), std::min(a, b), std::max(a, b), ym(s.yLast));
     return true;
 }
 
@@ -84,7 +84,7 @@ SeqRange VisibleSeqRange(const ChartChannel &channel, double xLo, double xHi) {
     const qint64 n = channel.Count();
     const qint64 head = channel.HeadSeq();
     if (n == 0) return {head, head};
-    constexpr qint64 Margin = ChartChannel::BlockPoints;
+    constexpr qint64 Margin = 256;  // points either side, for steps back in x
     const qint64 i0 = channel.LowerBound(xLo);
     const qint64 i1 = channel.LowerBound(xHi);
     const qint64 from = std::max<qint64>(0, i0 - 1 - Margin);
@@ -97,26 +97,39 @@ void ReduceTrace(const ChartChannel &ch, SeqRange range, const PixelMap &xm, con
     RunBuilder runs(out);
     constexpr qint64 ChunkMask = ChartChannel::ChunkPoints - 1;
     constexpr qint64 BlockMask = ChartChannel::BlockPoints - 1;
+    constexpr qint64 GroupMask = ChartChannel::GroupPoints - 1;
     qint64 seq = range.from;
     const qint64 to = range.to;
     while (seq < to) {
-        // A whole chunk, then whole blocks, in one column each; otherwise point by point.
-        if ((seq & ChunkMask) == 0 && seq + ChartChannel::ChunkPoints <= to &&
-            TrySpan(runs, ch, ch.ChunkSummary(seq), seq, seq + ChunkMask, xm, ym)) {
+        // A whole chunk in one column; otherwise its groups, their blocks, then single points.
+        const qint64 start = seq & ~ChunkMask;
+        if (seq == start && start + ChartChannel::ChunkPoints <= to &&
+            TrySpan(runs, ch.ChunkSummary(start), xm, ym)) {
             seq += ChartChannel::ChunkPoints;
             continue;
         }
-        if ((seq & BlockMask) == 0 && seq + ChartChannel::BlockPoints <= to &&
-            TrySpan(runs, ch, ch.BlockSummary(seq), seq, seq + BlockMask, xm, ym)) {
-            seq += ChartChannel::BlockPoints;
-            continue;
+        const qint64 end = std::min(to, start + ChartChannel::ChunkPoints);
+        const ChartChannel::Summary *groups = ch.GroupSummaries(start);
+        const ChartChannel::Summary *blocks = ch.BlockSummaries(start);
+        const double *x = ch.XData(start);
+        const float *y = ch.YData(start);
+        while (seq < end) {
+            const qint64 off = seq - start;
+            if ((off & GroupMask) == 0 && seq + ChartChannel::GroupPoints <= to &&
+                TrySpan(runs, groups[off >> ChartChannel::GroupShift], xm, ym)) {
+                seq += ChartChannel::GroupPoints;
+                continue;
+            }
+            if ((off & BlockMask) == 0 && seq + ChartChannel::BlockPoints <= to &&
+                TrySpan(runs, blocks[off >> ChartChannel::BlockShift], xm, ym)) {
+                seq += ChartChannel::BlockPoints;
+                continue;
+            }
+            const qint64 stop = std::min(end, (seq | BlockMask) + 1) - start;
+            for (qint64 k = off; k < stop; ++k)
+                runs.Point(xm(x[k]), ym(y[k]));
+            seq = start + stop;
         }
-        const qint64 end = std::min(to, (seq | BlockMask) + 1);
-        const double *x = ch.XData(seq);
-        const float *y = ch.YData(seq);
-        for (qint64 k = 0, m = end - seq; k < m; ++k)
-            runs.Point(xm(x[k]), ym(y[k]));
-        seq = end;
     }
     runs.Flush();
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QPoint>
-#include <cmath>
 #include <vector>
 
 #include "chart/ChartChannel.h"
@@ -19,10 +18,14 @@ struct PixelMap {
     double scale = 1.0;
 
     int operator()(double v) const {
-        double p = std::floor(origin + (v - lower) * scale + 0.5);
-        if (!(p > -Limit)) p = -Limit;  // NaN included
-        if (p > Limit) p = Limit;
-        return static_cast<int>(p);
+        double p = origin + (v - lower) * scale;
+        if (!(p > -Limit))  // NaN included
+            p = -Limit;
+        else if (p > Limit)
+            p = Limit;
+        // Rounds half up without a call to floor: the shifted value is positive, so truncation
+        // is flooring. Monotonic, which the block extremes rely on.
+        return int(p + (Limit + 0.5)) - int(Limit);
     }
     // The value at pixel p (no rounding).
     double ValueAt(double p) const { return lower + (p - origin) / scale; }

@@ -217,10 +217,37 @@ TEST(ChartChannel, BlockSummariesCoverTheirPoints) {
         ASSERT_EQ(s.xMax, xMax);
         ASSERT_EQ(s.yMin, yMin);
         ASSERT_EQ(s.yMax, yMax);
+        ASSERT_EQ(s.yFirst, ch.YAt(b));
+        ASSERT_EQ(s.yLast, ch.YAt(b + ChartChannel::BlockPoints - 1));
     }
-    const ChartChannel::Summary &c = ch.ChunkSummary(0);
-    EXPECT_LE(c.xMin, ch.XAt(0));
-    EXPECT_GE(c.yMax, ch.BlockSummary(ChartChannel::BlockPoints).yMax);
+    for (qint64 g = 0; g < 2 * ChartChannel::ChunkPoints; g += ChartChannel::GroupPoints) {
+        const ChartChannel::Summary &s =
+            ch.GroupSummaries(g)[(g % ChartChannel::ChunkPoints) / ChartChannel::GroupPoints];
+        float lo = FLT_MAX, hi = -FLT_MAX;
+        for (qint64 k = g; k < g + ChartChannel::GroupPoints; ++k) {
+            lo = std::min(lo, ch.YAt(k));
+            hi = std::max(hi, ch.YAt(k));
+        }
+        ASSERT_EQ(s.yMin, lo);
+        ASSERT_EQ(s.yMax, hi);
+        ASSERT_EQ(s.yFirst, ch.YAt(g));
+        ASSERT_EQ(s.yLast, ch.YAt(g + ChartChannel::GroupPoints - 1));
+    }
+    const ChartChannel::Summary &c = ch.ChunkSummary(ChartChannel::ChunkPoints);
+    double xMin = 1e300, xMax = -1e300;
+    float yMin = FLT_MAX, yMax = -FLT_MAX;
+    for (qint64 k = ChartChannel::ChunkPoints; k < 2 * ChartChannel::ChunkPoints; ++k) {
+        xMin = std::min(xMin, ch.XAt(k));
+        xMax = std::max(xMax, ch.XAt(k));
+        yMin = std::min(yMin, ch.YAt(k));
+        yMax = std::max(yMax, ch.YAt(k));
+    }
+    EXPECT_EQ(c.xMin, xMin);
+    EXPECT_EQ(c.xMax, xMax);
+    EXPECT_EQ(c.yMin, yMin);
+    EXPECT_EQ(c.yMax, yMax);
+    EXPECT_EQ(c.yFirst, ch.YAt(ChartChannel::ChunkPoints));
+    EXPECT_EQ(c.yLast, ch.YAt(2 * ChartChannel::ChunkPoints - 1));
 }
 
 TEST(ChartChannel, FailedAllocationKeepsWhatWasObtainedAndSaysSo) {
