@@ -2,6 +2,7 @@
 // 752 x 339 plot, the memory a point costs, and how often redraws follow new points.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <unistd.h>
 
 #include "app/IniFile.h"
 #include "app/Settings.h"
@@ -121,14 +121,10 @@ void BM_Redraw(benchmark::State &state) {
     for (auto _ : state) {
         plot.replot(QCustomPlot::rpImmediateRefresh);
     }
-    state.counters["points_in_view"] =
-        double(c.Channel.LowerBound(c.XAxis.Min + c.XAxis.Span) - c.Channel.LowerBound(c.XAxis.Min));
+    state.counters["points_in_view"] = double(c.Channel.LowerBound(c.XAxis.Min + c.XAxis.Span) -
+                                              c.Channel.LowerBound(c.XAxis.Min));
 }
-BENCHMARK(BM_Redraw)
-    ->Args({10, 0})
-    ->Args({10, 1})
-    ->Args({1024, 1})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw)->Args({10, 0})->Args({10, 1})->Args({1024, 1})->Unit(benchmark::kMicrosecond);
 
 // The reduction alone, every point in view of a 660-pixel data area.
 void BM_ReduceAll(benchmark::State &state) {
@@ -146,7 +142,6 @@ void BM_ReduceAll(benchmark::State &state) {
 }
 BENCHMARK(BM_ReduceAll)->Arg(10)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
-
 // Process growth while the largest ring fills, per point held.
 void BM_MemoryPerPoint(benchmark::State &state) {
     for (auto _ : state) {
@@ -154,7 +149,8 @@ void BM_MemoryPerPoint(benchmark::State &state) {
         auto b = std::make_unique<Bench>(1024);
         b->Fill();
         const qint64 after = ResidentBytes();
-        state.counters["bytes_per_point"] = double(after - before) / double(b->chart.Channel.Count());
+        state.counters["bytes_per_point"] =
+            double(after - before) / double(b->chart.Channel.Count());
         state.counters["channel_bytes_per_point"] =
             double(b->chart.Channel.MemoryBytes()) / double(b->chart.Channel.Count());
         state.counters["points"] = double(b->chart.Channel.Count());

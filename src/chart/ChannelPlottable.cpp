@@ -44,7 +44,9 @@ ChannelPlottable::ChannelPlottable(QCPAxis *keyAxis, QCPAxis *valueAxis,
     setSelectable(QCP::stNone);
 }
 
-double ChannelPlottable::selectTest(const QPointF &, bool, QVariant *) const { return -1.0; }
+double ChannelPlottable::selectTest(const QPointF &, bool, QVariant *) const {
+    return -1.0;
+}
 
 QCPRange ChannelPlottable::getKeyRange(bool &foundRange, QCP::SignDomain) const {
     foundRange = !channel_.IsEmpty();

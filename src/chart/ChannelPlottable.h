@@ -2,10 +2,10 @@
 // were added, reduced to a few points per pixel column (see ChartTrace).
 #pragma once
 
-#include <QPen>
-#include <QLine>
-#include <QRect>
 #include <qcustomplot.h>
+#include <QLine>
+#include <QPen>
+#include <QRect>
 #include <vector>
 
 #include "chart/ChartTrace.h"

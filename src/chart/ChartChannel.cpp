@@ -17,7 +17,9 @@ void ChartChannel::Total::Add(double v) {
     sum = t;
 }
 
-ChartChannel::ChartChannel(qint64 capacity) { SetCapacity(capacity); }
+ChartChannel::ChartChannel(qint64 capacity) {
+    SetCapacity(capacity);
+}
 
 ChartChannel::~ChartChannel() = default;
 
@@ -141,8 +143,8 @@ void ChartChannel::LimitToHeld() {
     // A ring of (chunks - 1) whole chunks never spans more chunks than are held now.
     const qint64 held = qint64(chunks_.size());
     const qint64 cap = held > 1 ? (held - 1) * ChunkPoints : 0;
-    qCWarning(lcChartChannel) << "no memory for more chart points; ring limited from"
-                              << capacity_ << "to" << cap << "points";
+    qCWarning(lcChartChannel) << "no memory for more chart points; ring limited from" << capacity_
+                              << "to" << cap << "points";
     capacity_ = std::min(capacity_, cap);
     DropTo(tail_ - std::max<qint64>(0, std::min(Count(), capacity_ - 1)));
     if (capacity_ == 0) DropTo(tail_);
@@ -182,7 +184,9 @@ void ChartChannel::SetCapacity(qint64 points) {
     }
 }
 
-qint64 ChartChannel::MemoryBytes() const { return ChunksHeld() * ChunkBytes(); }
+qint64 ChartChannel::MemoryBytes() const {
+    return ChunksHeld() * ChunkBytes();
+}
 
 double ChartChannel::MeanY() const {
     const qint64 n = Count();

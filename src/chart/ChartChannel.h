@@ -131,7 +131,7 @@ private:
     std::unique_ptr<Chunk> Allocate();
     qint64 ChunksHeld() const { return qint64(chunks_.size()) + (spare_ ? 1 : 0); }
 
-    std::deque<Slot> chunks_;        // front holds head_, back holds tail_ - 1
+    std::deque<Slot> chunks_;       // front holds head_, back holds tail_ - 1
     std::unique_ptr<Chunk> spare_;  // a released chunk kept for the next one
     Chunk *tailChunk_ = nullptr;
     qint64 frontChunk_ = 0;  // chunk number of chunks_.front()
@@ -141,10 +141,12 @@ private:
     qint64 requested_ = 0;
     qint64 memoryLimit_ = -1;
     double lastX_ = -1.0;
-    Total complete_;          // sums of the complete chunks held
-    double tailSum_ = 0.0;    // y added to the incomplete tail chunk
+    Total complete_;            // sums of the complete chunks held
+    double tailSum_ = 0.0;      // y added to the incomplete tail chunk
     double headDropped_ = 0.0;  // y already dropped from the head chunk
     int completedSinceRecompute_ = 0;
 };
 
-constexpr qint64 ChartChannel::ChunkBytes() { return sizeof(Chunk); }
+constexpr qint64 ChartChannel::ChunkBytes() {
+    return sizeof(Chunk);
+}

@@ -32,9 +32,8 @@ void StyleGrid(QCPAxis *axis) {
 
 double DayTicker::getTickStep(const QCPRange &range) {
     // Readable steps in seconds, then whole days.
-    static const double Steps[] = {0.1,  0.2,  0.5,   1,     2,     5,     10,    15,
-                                   30,   60,   120,   300,   600,   900,   1800,  3600,
-                                   7200, 10800, 21600, 43200, 86400};
+    static const double Steps[] = {0.1, 0.2, 0.5, 1,    2,    5,    10,    15,    30,    60,   120,
+                                   300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
     const double target = range.size() * SecondsPerDay / std::max(1, tickCount());
     for (double s : Steps)
         if (s >= target * 0.75) return s / SecondsPerDay;

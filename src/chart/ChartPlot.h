@@ -2,8 +2,8 @@
 // and a value axis, a title, grids, mouse scrolling and zooming; shows a StripChart model.
 #pragma once
 
-#include <QSharedPointer>
 #include <qcustomplot.h>
+#include <QSharedPointer>
 
 class ChannelPlottable;
 class StripChart;

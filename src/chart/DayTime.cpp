@@ -12,7 +12,9 @@ double DayNumber(const QDateTime &local) {
            t.time().msecsSinceStartOfDay() / MsPerDay;
 }
 
-double DayNumberNow() { return DayNumber(QDateTime::currentDateTime()); }
+double DayNumberNow() {
+    return DayNumber(QDateTime::currentDateTime());
+}
 
 QDateTime DateTimeFromDayNumber(double day) {
     const qint64 ms = std::llround(day * MsPerDay);

@@ -135,7 +135,9 @@ void TPlotDlg::IntervalGrpClick(int ms) {
     chart_.UpdateChartStatus();
 }
 
-void TPlotDlg::RamEditChange(int value) { chart_.ChangeRingBufferMB(value); }
+void TPlotDlg::RamEditChange(int value) {
+    chart_.ChangeRingBufferMB(value);
+}
 
 void TPlotDlg::TraceClrEditChange(const QColor &color) {
     chart_.ChangeTraceColor(WinFromColor(color));

@@ -59,9 +59,8 @@ public:
         const char *text;
         int ms;
     };
-    static constexpr IntervalItem Intervals[] = {{"1 sec", 1000}, {"500 ms", 500},
-                                                 {"250 ms", 250}, {"100 ms", 100},
-                                                 {"50 ms", 50},   {"25 ms", 25},
+    static constexpr IntervalItem Intervals[] = {{"1 sec", 1000}, {"500 ms", 500}, {"250 ms", 250},
+                                                 {"100 ms", 100}, {"50 ms", 50},   {"25 ms", 25},
                                                  {"10 ms", 10}};
     static constexpr int ClientWidth = 269;
     static constexpr int ClientHeight = 178;

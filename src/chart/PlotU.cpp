@@ -166,9 +166,13 @@ void TPlot::ShowChartWindow() {
     }
 }
 
-void TPlot::imagePopup() { active_ = chart_.Enabled1(); }
+void TPlot::imagePopup() {
+    active_ = chart_.Enabled1();
+}
 
-void TPlot::Active1Click() { ToggleActive(); }
+void TPlot::Active1Click() {
+    ToggleActive();
+}
 
 void TPlot::ToggleActive() {
     active_ = !active_;
@@ -177,14 +181,30 @@ void TPlot::ToggleActive() {
     Active1->setChecked(active_);
 }
 
-void TPlot::AutoScroll1Click() { ToggleAutoScroll(); }
-void TPlot::ScrollPaneClick() { ToggleAutoScroll(); }
-void TPlot::SetAutoScroll(bool on) { chart_.SetAutoScroll(on); }
-void TPlot::ToggleAutoScroll() { chart_.ToggleAutoScroll(); }
-void TPlot::Clear1Click() { chart_.ClearChart(); }
-void TPlot::Reset1Click() { chart_.ResetChart(); }
-void TPlot::Settings1Click() { PlotDlg->exec(); }
-void TPlot::XYplotMouseMoveDataView() { chart_.UpdateChartStatus(); }
+void TPlot::AutoScroll1Click() {
+    ToggleAutoScroll();
+}
+void TPlot::ScrollPaneClick() {
+    ToggleAutoScroll();
+}
+void TPlot::SetAutoScroll(bool on) {
+    chart_.SetAutoScroll(on);
+}
+void TPlot::ToggleAutoScroll() {
+    chart_.ToggleAutoScroll();
+}
+void TPlot::Clear1Click() {
+    chart_.ClearChart();
+}
+void TPlot::Reset1Click() {
+    chart_.ResetChart();
+}
+void TPlot::Settings1Click() {
+    PlotDlg->exec();
+}
+void TPlot::XYplotMouseMoveDataView() {
+    chart_.UpdateChartStatus();
+}
 
 void TPlot::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     chart_.KeyDown(key, modifiers);

@@ -58,8 +58,12 @@ qint32 StripChart::BufferMB() const {
     return std::clamp(settings_.StripChartRam, MinRamMB, MaxRamMB);
 }
 
-bool StripChart::Enabled1() const { return timer1_->isActive(); }
-bool StripChart::Enabled2() const { return timer2_->isActive(); }
+bool StripChart::Enabled1() const {
+    return timer1_->isActive();
+}
+bool StripChart::Enabled2() const {
+    return timer2_->isActive();
+}
 
 void StripChart::SetEnabled1(bool on) {
     if (!on)
@@ -75,7 +79,9 @@ void StripChart::SetEnabled2(bool on) {
         timer2_->start();
 }
 
-void StripChart::SetInterval2(int ms) { timer2_->setInterval(std::max(1, ms)); }
+void StripChart::SetInterval2(int ms) {
+    timer2_->setInterval(std::max(1, ms));
+}
 
 void StripChart::SetupChart() {
     const int cur = currentMeter_();

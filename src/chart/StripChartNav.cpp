@@ -19,7 +19,9 @@ void StripChart::SetAutoScroll(bool on) {
     Touch();
 }
 
-void StripChart::ToggleAutoScroll() { SetAutoScroll(!XAxis.TrackingEnabled); }
+void StripChart::ToggleAutoScroll() {
+    SetAutoScroll(!XAxis.TrackingEnabled);
+}
 
 void StripChart::StepRight() {
     const double min = XAxis.Min, span = XAxis.Span;
@@ -105,24 +107,52 @@ void StripChart::ZoomXOut() {
 void StripChart::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::ControlModifier) {
         switch (key) {
-            case Qt::Key_Left: ZoomXOut(); break;
-            case Qt::Key_Up: ZoomYIn(); break;
-            case Qt::Key_Right: ZoomXIn(); break;
-            case Qt::Key_Down: ZoomYOut(); break;
-            default: break;
+            case Qt::Key_Left:
+                ZoomXOut();
+                break;
+            case Qt::Key_Up:
+                ZoomYIn();
+                break;
+            case Qt::Key_Right:
+                ZoomXIn();
+                break;
+            case Qt::Key_Down:
+                ZoomYOut();
+                break;
+            default:
+                break;
         }
     } else {
         switch (key) {
-            case Qt::Key_Space: ToggleAutoScroll(); break;
-            case Qt::Key_PageUp: PageLeft(); break;
-            case Qt::Key_PageDown: PageRight(); break;
-            case Qt::Key_End: GoToEnd(); break;
-            case Qt::Key_Home: GoToStart(); break;
-            case Qt::Key_Left: StepLeft(); break;
-            case Qt::Key_Up: ShiftYDown(); break;
-            case Qt::Key_Right: StepRight(); break;
-            case Qt::Key_Down: ShiftYUp(); break;
-            default: break;
+            case Qt::Key_Space:
+                ToggleAutoScroll();
+                break;
+            case Qt::Key_PageUp:
+                PageLeft();
+                break;
+            case Qt::Key_PageDown:
+                PageRight();
+                break;
+            case Qt::Key_End:
+                GoToEnd();
+                break;
+            case Qt::Key_Home:
+                GoToStart();
+                break;
+            case Qt::Key_Left:
+                StepLeft();
+                break;
+            case Qt::Key_Up:
+                ShiftYDown();
+                break;
+            case Qt::Key_Right:
+                StepRight();
+                break;
+            case Qt::Key_Down:
+                ShiftYUp();
+                break;
+            default:
+                break;
         }
     }
     StoreView();

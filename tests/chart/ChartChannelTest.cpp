@@ -68,8 +68,8 @@ TEST(ChartPointsForMB, BudgetOf24BytesAPoint) {
     const struct {
         qint32 mb;
         qint32 points;
-    } cases[] = {{1, 41667}, {2, 83333}, {3, 125000}, {10, 416667}, {11, 458333},
-                 {1024, 42666667}, {0, 0}};
+    } cases[] = {{1, 41667},   {2, 83333},       {3, 125000}, {10, 416667},
+                 {11, 458333}, {1024, 42666667}, {0, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(StripChart::ChartPointsForMB(c.mb), c.points) << c.mb;
     // Far beyond any budget the result saturates instead of wrapping.

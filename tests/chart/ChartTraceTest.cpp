@@ -19,7 +19,9 @@ struct View {
     double xMin, xSpan, yMin, ySpan;
 };
 
-PixelMap XMap(const View &v) { return {double(Clip.left()), v.xMin, Clip.width() / v.xSpan}; }
+PixelMap XMap(const View &v) {
+    return {double(Clip.left()), v.xMin, Clip.width() / v.xSpan};
+}
 PixelMap YMap(const View &v) {
     return {double(Clip.top() + Clip.height()), v.yMin, -Clip.height() / v.ySpan};
 }
@@ -114,12 +116,12 @@ TEST(ChartTrace, DenseViewsEqualThePlainPolyline) {
     const double first = ch.FirstX(), last = ch.LastX();
     const double span = last - first;
     const View cases[] = {
-        {first, span, -90, 60},                            // everything
-        {first + span * 0.3, span * 0.01, -80, 40},        // a zoomed slice, points both sides
-        {last - 150.0 / 86400, 150.0 / 86400, -90, 60},    // the default 150 s at the end
-        {first - span * 0.5, span * 0.7, -65, 3},          // the trace leaves the top and bottom
-        {first + span * 0.1, span * 0.2, 1e6, 10},         // every point far below the view
-        {first + span * 0.1, span * 3e-5, -90, 60},        // a handful of points
+        {first, span, -90, 60},                          // everything
+        {first + span * 0.3, span * 0.01, -80, 40},      // a zoomed slice, points both sides
+        {last - 150.0 / 86400, 150.0 / 86400, -90, 60},  // the default 150 s at the end
+        {first - span * 0.5, span * 0.7, -65, 3},        // the trace leaves the top and bottom
+        {first + span * 0.1, span * 0.2, 1e6, 10},       // every point far below the view
+        {first + span * 0.1, span * 3e-5, -90, 60},      // a handful of points
     };
     int k = 0;
     for (const View &v : cases) {
@@ -178,8 +180,8 @@ protected:
         QPen pen = mPen;
         pen.setWidthF(painter->modes().testFlag(QCPPainter::pmNoCaching) ? 1.0 : 0.0);
         // The clip the plot set for this layer (it is not quite clipRect()).
-        DrawReference(*painter, ch_, AxisPixelMap(mKeyAxis.data()),
-                      AxisPixelMap(mValueAxis.data()), painter->clipBoundingRect().toRect(), pen);
+        DrawReference(*painter, ch_, AxisPixelMap(mKeyAxis.data()), AxisPixelMap(mValueAxis.data()),
+                      painter->clipBoundingRect().toRect(), pen);
     }
     void drawLegendIcon(QCPPainter *, const QRectF &) const override {}
 

@@ -78,8 +78,9 @@ TEST_F(PlotDialog, ChoosingAnIntervalAppliesAndSavesAtOnce) {
     EXPECT_EQ(chart.Interval1(), 1000);
     EXPECT_EQ(Saved("ChartInterval"), "1000");
     // 40 times the buffer time of 25 ms.
-    EXPECT_EQ(chart.StatusText,
-              "Update Interval: 1000 ms      Buffer Size: 10 MB        Buffer Time: 4 d 19 h 44 m ");
+    EXPECT_EQ(
+        chart.StatusText,
+        "Update Interval: 1000 ms      Buffer Size: 10 MB        Buffer Time: 4 d 19 h 44 m ");
     EXPECT_EQ(chart.Channel.Count(), 30);  // the points stay
     EXPECT_TRUE(dlg->isVisible());
 }

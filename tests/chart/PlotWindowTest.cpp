@@ -106,7 +106,8 @@ TEST_F(PlotWindow, NavigationKeys) {
     const Case cases[] = {
         {"Right at the end goes to the end", 150, 50, false, 0, 10, Qt::Key_Right, none, 150, 50,
          true, 0, 10},
-        {"Right in the middle", 120, 50, false, 0, 10, Qt::Key_Right, none, 120.5, 50, false, 0, 10},
+        {"Right in the middle", 120, 50, false, 0, 10, Qt::Key_Right, none, 120.5, 50, false, 0,
+         10},
         {"Left from the newest view", 150, 50, true, 0, 10, Qt::Key_Left, none, 149.5, 50, false, 0,
          10},
         {"Left stops at the first point", 100.3, 50, true, 0, 10, Qt::Key_Left, none, 100, 50,
@@ -338,12 +339,14 @@ TEST_F(PlotWindow, PrintsTheChartToAPdf) {
     TPlot::PreparePrinter(printer);
     ASSERT_TRUE(plot->PrintChart(printer));
 
-    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, "-"});
+    const QString text =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, "-"});
     EXPECT_TRUE(text.contains("Forward Power")) << text.toStdString();
     EXPECT_TRUE(text.contains("dBm"));
     EXPECT_TRUE(text.contains(QRegularExpression("12:0\\d:\\d\\d"))) << text.toStdString();
     const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
-    EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Dorv Meter Chart"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Dorv Meter Chart")))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b")));
     const QRegularExpressionMatch size =
         QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);

@@ -1,9 +1,9 @@
 #include <QSignalSpy>
 
+#include "ChartTestSupport.h"
 #include "chart/DayTime.h"
 #include "chart/StripChart.h"
 #include "support/TestSupport.h"
-#include "ChartTestSupport.h"
 
 namespace {
 constexpr double Sec = 1.0 / 86400.0;
@@ -15,14 +15,14 @@ TEST(BufferTime, MinutesRoundUpFrom31LeftOverSeconds) {
         qint64 seconds;
         const char *text;
     } cases[] = {
-        {10417, "0 d 2 h 54 m "},      // 2 h 53 min 37 s
-        {417, "0 d 0 h 7 m "},         // 6 min 57 s
+        {10417, "0 d 2 h 54 m "},        // 2 h 53 min 37 s
+        {417, "0 d 0 h 7 m "},           // 6 min 57 s
         {42666667, "493 d 19 h 51 m "},  // 51 min 7 s
-        {750, "0 d 0 h 12 m "},        // exactly 30 left over: down
-        {751, "0 d 0 h 13 m "},        // 31: up
-        {3571, "0 d 1 h 0 m "},        // 59 min 31 s carries into the hour
+        {750, "0 d 0 h 12 m "},          // exactly 30 left over: down
+        {751, "0 d 0 h 13 m "},          // 31: up
+        {3571, "0 d 1 h 0 m "},          // 59 min 31 s carries into the hour
         {3570, "0 d 0 h 59 m "},
-        {86371, "1 d 0 h 0 m "},       // 23:59:31 carries into the day
+        {86371, "1 d 0 h 0 m "},  // 23:59:31 carries into the day
         {0, "0 d 0 h 0 m "},
     };
     for (const auto &c : cases)
@@ -35,7 +35,8 @@ TEST_F(ChartFixture, StatusLineTextWithItsRunsOfSpaces) {
         qint32 mb;
         const char *text;
     } cases[] = {
-        {25, 10, "Update Interval: 25 ms      Buffer Size: 10 MB        Buffer Time: 0 d 2 h 54 m "},
+        {25, 10,
+         "Update Interval: 25 ms      Buffer Size: 10 MB        Buffer Time: 0 d 2 h 54 m "},
         {10, 1, "Update Interval: 10 ms      Buffer Size: 1 MB        Buffer Time: 0 d 0 h 7 m "},
         {1000, 1024,
          "Update Interval: 1000 ms      Buffer Size: 1024 MB        Buffer Time: 493 d 19 h 51 m "},
