@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -172,11 +173,13 @@ void BM_RedrawPacing(benchmark::State &state) {
         loop.exec();
         const int redrawsBefore = plot.RedrawCount();
         const qint64 pointsBefore = b.chart.Channel.Count();
-        constexpr int RunMs = 2000;
-        QTimer::singleShot(RunMs, &loop, &QEventLoop::quit);
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
         loop.exec();
-        state.counters["redraws_per_s"] = (plot.RedrawCount() - redrawsBefore) * 1000.0 / RunMs;
-        state.counters["points_per_s"] = (b.chart.Channel.Count() - pointsBefore) * 1000.0 / RunMs;
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        state.counters["redraws_per_s"] = (plot.RedrawCount() - redrawsBefore) / seconds;
+        state.counters["points_per_s"] = (b.chart.Channel.Count() - pointsBefore) / seconds;
     }
 }
 BENCHMARK(BM_RedrawPacing)->Iterations(1)->Unit(benchmark::kMillisecond);

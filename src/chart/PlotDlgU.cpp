@@ -13,26 +13,7 @@
 #include "app/Settings.h"
 #include "chart/StripChart.h"
 #include "chart/WinColor.h"
-
-RamSpinBox::RamSpinBox(QWidget *parent) : QSpinBox(parent) {
-    // Wider than the steps allow, so that typing over the value shows every figure typed.
-    setRange(0, 999999);
-    setValue(10);
-    connect(this, &QAbstractSpinBox::editingFinished, this,
-            [this] { setValue(std::clamp(value(), Min, Max)); });
-}
-
-void RamSpinBox::stepBy(int steps) {
-    setValue(std::clamp(value() + steps, Min, Max));
-    selectAll();
-}
-
-QAbstractSpinBox::StepEnabled RamSpinBox::stepEnabled() const {
-    StepEnabled e = StepNone;
-    if (value() < Max) e |= StepUpEnabled;
-    if (value() > Min) e |= StepDownEnabled;
-    return e;
-}
+#include "dialogs/RangeSpinBox.h"
 
 ColorButton::ColorButton(QWidget *parent) : QPushButton(parent) {
     connect(this, &QPushButton::clicked, this, &ColorButton::Pick);
@@ -75,7 +56,7 @@ TPlotDlg::TPlotDlg(StripChart &chart, QWidget *chartWindow)
 
     Label1 = new QLabel(QStringLiteral("Buffer MB:"), this);
     Label1->setGeometry(124, 16, 60, 21);
-    RamEdit = new RamSpinBox(this);
+    RamEdit = new RangeSpinBox(StripChart::MinRamMB, StripChart::MaxRamMB, this);
     RamEdit->setGeometry(188, 16, 65, 21);
     Label3 = new QLabel(QStringLiteral("Trace Color:"), this);
     Label3->setGeometry(124, 52, 60, 21);

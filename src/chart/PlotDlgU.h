@@ -5,28 +5,12 @@
 #include <QColor>
 #include <QDialog>
 #include <QPushButton>
-#include <QSpinBox>
 
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
+class RangeSpinBox;
 class StripChart;
-
-// Spin buttons step within 1..1024; typing may pass through other values, which the box brings
-// back into range when it loses the focus.
-class RamSpinBox : public QSpinBox {
-    Q_OBJECT
-
-public:
-    static constexpr int Min = 1;
-    static constexpr int Max = 1024;
-
-    explicit RamSpinBox(QWidget *parent = nullptr);
-    void stepBy(int steps) override;
-
-protected:
-    StepEnabled stepEnabled() const override;
-};
 
 // A colour swatch that opens the colour dialog when clicked.
 class ColorButton : public QPushButton {
@@ -70,7 +54,7 @@ public:
     QGroupBox *IntervalGrp = nullptr;
     QButtonGroup *IntervalButtons = nullptr;  // ids are the intervals in ms
     QLabel *Label1 = nullptr;
-    RamSpinBox *RamEdit = nullptr;
+    RangeSpinBox *RamEdit = nullptr;  // 1..1024; typed values count until it loses the focus
     QLabel *Label3 = nullptr;
     ColorButton *TraceClrEdit = nullptr;
     QPushButton *OKbtn = nullptr;

@@ -42,6 +42,7 @@ TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow)
     PlotDlg = new TPlotDlg(chart_, this);
 
     redrawTimer_ = new QTimer(this);
+    redrawTimer_->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
     redrawTimer_->setInterval(RedrawIntervalMs);
     connect(redrawTimer_, &QTimer::timeout, this, &TPlot::RedrawIfChanged);
     connect(&chart_, &StripChart::StatusChanged, this, &TPlot::RefreshStatus);

@@ -12,6 +12,7 @@
 
 #include "ChartTestSupport.h"
 #include "chart/PlotDlgU.h"
+#include "dialogs/RangeSpinBox.h"
 #include "support/TestSupport.h"
 
 namespace {

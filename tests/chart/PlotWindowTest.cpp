@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +16,7 @@
 #include "chart/ChartPlot.h"
 #include "chart/PlotU.h"
 #include "chart/WinColor.h"
+#include "reports/PdfTools.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -42,12 +42,6 @@ protected:
     std::unique_ptr<TPlot> plot;
 };
 
-QString RunTool(const QString &program, const QStringList &args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000)) return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
 }  // namespace
 
 TEST_F(PlotWindow, ShowSetsUpTheChartAndTakesTheMainWindowsStyle) {
@@ -339,23 +333,21 @@ TEST_F(PlotWindow, PrintsTheChartToAPdf) {
     TPlot::PreparePrinter(printer);
     ASSERT_TRUE(plot->PrintChart(printer));
 
-    const QString text =
-        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, "-"});
+    const QString text = PdfText(file);
     EXPECT_TRUE(text.contains("Forward Power")) << text.toStdString();
     EXPECT_TRUE(text.contains("dBm"));
     EXPECT_TRUE(text.contains(QRegularExpression("12:0\\d:\\d\\d"))) << text.toStdString();
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
-    EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Dorv Meter Chart")))
-        << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b")));
+    EXPECT_EQ(PdfInfo(file, "Title"), "Dorv Meter Chart");
+    EXPECT_EQ(PdfInfo(file, "Pages"), "1");
     const QRegularExpressionMatch size =
-        QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
-    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+        QRegularExpression("([\\d.]+) x ([\\d.]+)").match(PdfInfo(file, "Page size"));
+    ASSERT_TRUE(size.hasMatch());
     EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());  // landscape
     // The trace is in the page, not only the axes.
-    const QString png = dir.filePath(QStringLiteral("page"));
-    RunTool(QStringLiteral("pdftoppm"), {"-r", "50", "-png", "-singlefile", file, png});
-    const QImage page(png + ".png");
+    const QString png = dir.filePath(QStringLiteral("chart.png"));
+    ASSERT_TRUE(RenderPdfPage(file, 1, png, 50));
+    KeepSample(png);
+    const QImage page(png);
     ASSERT_FALSE(page.isNull());
     int red = 0;
     for (int y = 0; y < page.height(); ++y)
