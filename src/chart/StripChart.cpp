@@ -129,7 +129,10 @@ void StripChart::SetupChart() {
 
 void StripChart::SetChartInterval(qint32 ms) {
     // Below 1 ms the timer runs at 1 ms anyway; the sample step and the status follow it.
-    ms = std::max<qint32>(1, ms);
+    if (ms < 1) {
+        qCInfo(lcChart) << "chart interval" << ms << "ms taken as 1 ms";
+        ms = 1;
+    }
     settings_.ChartInterval = ms;
     interval1_ = ms;
     timer1_->setInterval(ms);
