@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/AboutBox.h"
+#include "chart/PlotU.h"
 #include "dialogs/DiscoverU.h"
 #include "dialogs/SetupDlgU.h"
 #include "meters/MeterStatusParser.h"
@@ -126,6 +127,7 @@ void TMain::CreateWindows() {
             return Link.Channel.SendCommand(cmd, reply);
         },
         Ini, this);
+    Plot = std::make_unique<TPlot>(Chart, Ini, this);
     OpNotes = new TOpNotes(this);
 }
 
@@ -215,6 +217,7 @@ void TMain::BuildMenus() {
     connect(setup, &QAction::triggered, this, &TMain::Setup1Click);
     Chart1 = menuBar()->addAction(tr("Chart"));
     Chart1->setObjectName(QStringLiteral("Chart1"));
+    connect(Chart1, &QAction::triggered, this, &TMain::Chart1Click);
     QAction *snapshot = menuBar()->addAction(tr("Snapshot"));
     snapshot->setObjectName(QStringLiteral("SnapShot1"));
     connect(snapshot, &QAction::triggered, this, &TMain::Snapshot1Click);
@@ -341,6 +344,12 @@ void TMain::closeEvent(QCloseEvent *event) {
     }
     closing_ = true;
     formState_->Save();
+    Config.ChartOpen = Plot->isVisible();
+    Config.Write(Ini, SettingKey::ChartOpen);
+    Chart.SetEnabled1(false);
+    Chart.SetEnabled2(false);
+    Plot->RatePane->setVisible(Chart.Enabled2());
+    Plot->close();
     if (SnapShot) SnapShot->close();  // saves its placement, shown or not
     Discovery.StopListening();
     Link.UnsubscribeOnClose();
@@ -390,6 +399,8 @@ void TMain::ApplyMeterSelection() {
     Config.Write(Ini, SettingKey::LastNumber);
     Reading.ReleaseForNewMeter();
     SyncReadingButtons();
+    if (Config.ChartEnabled) Chart.SetupChart();
+    if (Plot->isVisible()) Plot->setFocus();
 }
 
 void TMain::ApplyMeterRange() {
@@ -535,6 +546,7 @@ void TMain::SetStayOnTop(bool on) {
 void TMain::SetChartEnabled(bool on) {
     Config.ChartEnabled = on;
     Chart1->setVisible(on);
+    if (!on) Plot->close();  // stops the sampling
     Config.Write(Ini, SettingKey::ChartEnabled);
 }
 
@@ -544,6 +556,10 @@ void TMain::Setup1Click() {
     SetupDlg->show();
     SetupDlg->raise();
     SetupDlg->activateWindow();
+}
+
+void TMain::Chart1Click() {
+    Plot->ShowChartWindow();
 }
 
 void TMain::Snapshot1Click() {

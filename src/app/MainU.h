@@ -11,6 +11,7 @@
 #include "app/FormState.h"
 #include "app/IniFile.h"
 #include "app/Settings.h"
+#include "chart/StripChart.h"
 #include "meters/MeterSelection.h"
 #include "meters/MeterTable.h"
 #include "meters/OverrideTable.h"
@@ -22,6 +23,7 @@
 
 class LevelMeter;
 class TDiscover;
+class TPlot;
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -61,6 +63,12 @@ public:
     DiscoveryController Discovery{Radios, TokenList};
     MeterSelection Selection{Meters};
     ReadingPipeline Reading{Config};
+    StripChart Chart{Meters,
+                     Config,
+                     Ini,
+                     [this] { return Selection.CurrentMeter; },
+                     Reading.ChartSample,
+                     Stream.SampleCount};
     QTimer Peaktimer;
 
     int CurrentMeter() const { return Selection.CurrentMeter; }
@@ -90,6 +98,7 @@ public:
 
     // --- Menu commands that show the other windows ---
     void Setup1Click();
+    void Chart1Click();
     void Snapshot1Click();
     void OpNotes1Click();
 
@@ -114,6 +123,7 @@ public:
     TDiscover *Discover = nullptr;
     TSetupDlg *SetupDlg = nullptr;
     TSnapShot *SnapShot = nullptr;
+    std::unique_ptr<TPlot> Plot;  // a window of its own, with its settings dialog PlotDlg
     TOpNotes *OpNotes = nullptr;
 
     // Arrow keys never reach the drop-downs (FormKeyDown).

@@ -128,6 +128,7 @@ void TPlot::setVisible(bool visible) {
 void TPlot::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
+    shownOnce_ = true;
     formState_.Restore();
     FormShow();
     redrawTimer_->start();
@@ -140,7 +141,8 @@ void TPlot::hideEvent(QHideEvent *event) {
 
 void TPlot::closeEvent(QCloseEvent *event) {
     FormClose();
-    formState_.Save();
+    // A window never shown in this run has no placement of its own to keep.
+    if (shownOnce_) formState_.Save();
     event->accept();  // hidden, not destroyed
 }
 

@@ -106,6 +106,7 @@ private:
     StripChart &chart_;
     QWidget *mainWindow_;
     FormState formState_;
+    bool shownOnce_ = false;
     std::unique_ptr<QPrinter> printer_;
     QTimer *redrawTimer_ = nullptr;
     quint64 drawnRevision_ = ~quint64(0);

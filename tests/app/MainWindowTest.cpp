@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "app/MainU.h"
+#include "chart/PlotU.h"
 #include "dialogs/DiscoverU.h"
 #include "reading/LevelMeter.h"
 #include "support/TestSupport.h"
@@ -223,4 +224,40 @@ TEST(MainWindow, AboutBoxShowsTheVersions) {
     EXPECT_TRUE(text.contains(QStringLiteral("Dorv Meter")));
     EXPECT_TRUE(text.contains(QStringLiteral("1.2.0.30")));
     EXPECT_TRUE(text.contains(QStringLiteral("Product version 1.2")));
+}
+
+TEST(MainWindow, ChartFollowsTheMeterAndReopensAtTheNextStart) {
+    MainFixture f;
+    f.Start();
+    f.FeedCatalogue();
+    EXPECT_FALSE(f.main->Chart.Enabled2());
+    f.Pick(f.main->SourceCombo, "TX");
+    f.Pick(f.main->NameCombo, "FWDPWR");
+    // Sampling starts in the background for a new meter, with the meter's default view.
+    EXPECT_TRUE(f.main->Chart.Enabled2());
+    EXPECT_NEAR(f.main->Meters[19].ChartSpan * 86400.0, 150.0, 1e-6);
+
+    f.main->Chart1->trigger();
+    ASSERT_TRUE(f.main->Plot->isVisible());
+    f.main->close();
+    EXPECT_TRUE(ReadFileBytes(f.settingsPath).contains("ChartOpen=1"));
+    EXPECT_FALSE(f.main->Plot->isVisible());
+    EXPECT_FALSE(f.main->Chart.Enabled1() || f.main->Chart.Enabled2());
+
+    // The next run opens the chart window once the remembered meter is current.
+    f.main.reset();
+    f.Start();
+    EXPECT_FALSE(f.main->Plot->isVisible());
+    f.FeedCatalogue();
+    EXPECT_EQ(f.main->CurrentMeter(), 19);
+    EXPECT_TRUE(f.main->Plot->isVisible());
+
+    // Switching the chart off closes it, stops sampling and hides the menu command.
+    f.main->SetChartEnabled(false);
+    EXPECT_FALSE(f.main->Plot->isVisible());
+    EXPECT_FALSE(f.main->Chart1->isVisible());
+    EXPECT_FALSE(f.main->Chart.Enabled2());
+    f.main->SetChartEnabled(true);
+    EXPECT_TRUE(f.main->Chart1->isVisible());
+    EXPECT_FALSE(f.main->Plot->isVisible());
 }
