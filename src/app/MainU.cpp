@@ -147,7 +147,8 @@ void TMain::BuildLayout() {
     LevelLbl->setObjectName(QStringLiteral("LevelLbl"));
     LevelLbl->setFont(ReadoutFont());
     LevelLbl->move(LevelLblLeft, 0);
-    LevelLbl->setAccessibleName(tr("Meter reading"));
+    // The label's text is what a screen reader reads; the description says what it is.
+    LevelLbl->setAccessibleDescription(tr("Meter reading"));
 
     LevelMeterGauge = new LevelMeter(central);
     LevelMeterGauge->setObjectName(QStringLiteral("LevelMeter"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -103,6 +104,10 @@ TEST(MainWindow, StatusLinesFillTheListsAndTheUserChoosesAMeter) {
     f.Reading(19, 40 * 128);
     EXPECT_EQ(f.main->LevelLbl->text(), QStringLiteral("40.0 dBm  10.0 W"));
     EXPECT_DOUBLE_EQ(f.main->LevelMeterGauge->Value(), 40.0);
+    // Screen readers read the readout as shown.
+    QAccessibleInterface *readout = QAccessible::queryAccessibleInterface(f.main->LevelLbl);
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->text(QAccessible::Name), QStringLiteral("40.0 dBm  10.0 W"));
     // A datagram without the meter on show still updates (with the stored value).
     f.Reading(20, 0);
     EXPECT_EQ(f.main->LevelLbl->text(), QStringLiteral("40.0 dBm  10.0 W"));
