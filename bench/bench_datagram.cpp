@@ -10,21 +10,13 @@
 #include <QHostAddress>
 #include <QUdpSocket>
 
+#include "BenchSupport.h"
 #include "radio/MeterStreamReceiver.h"
 #include "radio/MeterUdpPort.h"
 
 namespace {
 QByteArray MeterDatagram(int pairs) {
-    QByteArray d(28, '\0');
-    d[14] = char(0x80);
-    d[15] = char(0x02);
-    for (int k = 0; k < pairs; ++k) {
-        const int number = 1 + k;
-        const int raw = -32000 + 37 * k;
-        d.append(char(number >> 8)).append(char(number & 0xFF));
-        d.append(char((raw >> 8) & 0xFF)).append(char(raw & 0xFF));
-    }
-    return d;
+    return BenchMeterDatagram(pairs, 1, 1, -32000);
 }
 
 void BM_DatagramLogic(benchmark::State &state) {
@@ -88,11 +80,3 @@ void BM_DatagramSocket(benchmark::State &state) {
 }
 BENCHMARK(BM_DatagramSocket)->UseRealTime();
 }  // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

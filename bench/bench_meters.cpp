@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArrayList>
-#include <QCoreApplication>
 
 #include "meters/MeterSelection.h"
 #include "meters/MeterStatusParser.h"
@@ -60,11 +59,3 @@ void BM_ParseOneLine(benchmark::State &state) {
 }
 BENCHMARK(BM_ParseOneLine);
 }  // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,8 +2,7 @@
 // reading of the meter on show is scaled, filtered and formatted.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
+#include "BenchSupport.h"
 #include "radio/MeterStreamReceiver.h"
 #include "reading/ReadingPipeline.h"
 #include "reading/Readout.h"
@@ -11,16 +10,7 @@
 namespace {
 // A datagram like the radio's busiest: 14 pairs.
 QByteArray MeterDatagram() {
-    QByteArray d(28, '\0');
-    d[14] = char(0x80);
-    d[15] = char(0x02);
-    for (int k = 0; k < 14; ++k) {
-        const int number = 1 + k * 2;
-        const int raw = -6400 + 37 * k;
-        d.append(char(number >> 8)).append(char(number & 0xFF));
-        d.append(char((raw >> 8) & 0xFF)).append(char(raw & 0xFF));
-    }
-    return d;
+    return BenchMeterDatagram(14, 1, 2, -6400);
 }
 
 // Arguments: response mode (0 Normal, 1 Averaged over 101, 2 Peak Hold), power meter (1: the
@@ -72,11 +62,3 @@ void BM_FormatReadout(benchmark::State &state) {
 }
 BENCHMARK(BM_FormatReadout);
 }  // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
