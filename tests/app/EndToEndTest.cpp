@@ -40,6 +40,14 @@ QList<QByteArray> MeterDatagrams() {
     return out;
 }
 
+// Settings whose last meter choice is the transmitter's forward power.
+void RememberForwardPower(const QString &settingsPath) {
+    IniFile ini(settingsPath);
+    ini.WriteString("Config", "LastSource", "TX");
+    ini.WriteString("Config", "LastName", "FWDPWR");
+    ini.WriteString("Config", "LastNumber", "1");
+}
+
 std::unique_ptr<TMain> StartMain(const QString &settingsPath, int firstMeterPort = 4994) {
     TMainOptions o;
     o.settingsPath = settingsPath;
@@ -57,10 +65,7 @@ std::unique_ptr<TMain> StartMain(const QString &settingsPath, int firstMeterPort
 TEST(EndToEnd, DiscoversConnectsSubscribesShowsReadingsAndUnsubscribes) {
     QTemporaryDir dir;
     const QString settings = dir.filePath("dorvmeter.ini");
-    IniFile ini(settings);
-    ini.WriteString("Config", "LastSource", "TX");
-    ini.WriteString("Config", "LastName", "FWDPWR");
-    ini.WriteString("Config", "LastNumber", "1");
+    RememberForwardPower(settings);
 
     // The exact first command needs port 4994 free; otherwise the search starts elsewhere.
     QUdpSocket probe;
@@ -147,10 +152,7 @@ TEST(EndToEnd, ALostRadioIsHeardAndConnectedAgain) {
 TEST(EndToEnd, LiveReadingsFromTheSimulatedRadio) {
     QTemporaryDir dir;
     const QString settings = dir.filePath("dorvmeter.ini");
-    IniFile ini(settings);
-    ini.WriteString("Config", "LastSource", "TX");
-    ini.WriteString("Config", "LastName", "FWDPWR");
-    ini.WriteString("Config", "LastNumber", "1");
+    RememberForwardPower(settings);
     QUdpSocket probe;
     probe.bind(QHostAddress::AnyIPv4, 0);
     std::unique_ptr<TMain> main = StartMain(settings, probe.localPort());
