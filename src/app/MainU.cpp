@@ -467,8 +467,8 @@ void TMain::UpdateReading() {
 
 void TMain::SetResponseMode(int mode) {
     Config.Response = mode;
-    Config.Write(Ini, SettingKey::Response);
     if (SetupDlg) SetupDlg->SetResponseItem(mode);
+    Config.Write(Ini, SettingKey::Response);
     switch (mode) {
         case 0:
             Fast1->setChecked(true);
