@@ -195,6 +195,8 @@ void TMain::BuildLayout() {
 
     DescriptionPane = new QLabel(this);
     DescriptionPane->setObjectName(QStringLiteral("DescriptionPane"));
+    // The radio's description is shown as sent, never read as markup.
+    DescriptionPane->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(DescriptionPane, 1);
     statusBar()->setFixedHeight(StatusBarHeight + 4);
     statusBar()->setSizeGripEnabled(true);
@@ -320,9 +322,11 @@ void TMain::ShowRadioList() {
 }
 
 void TMain::ConnectRadio(const QByteArray &host, const QByteArray &portText) {
-    Link.ConnectRadio(host, portText);
+    const bool started = Link.ConnectRadio(host, portText);
     Discovery.StopListening();
-    statusBar()->showMessage(tr("Connecting to %1").arg(QString::fromLatin1(host)), 5000);
+    // Already connected: nothing was started, so the status bar must not say otherwise.
+    if (started)
+        statusBar()->showMessage(tr("Connecting to %1").arg(QString::fromLatin1(host)), 5000);
 }
 
 void TMain::OnConnectionLost(const QString &reason) {

@@ -24,7 +24,8 @@ public:
     }
     void assign(QByteArrayView text) {
         len_ = static_cast<quint8>(qMin<qsizetype>(text.size(), N));
-        std::memcpy(data_, text.data(), len_);
+        // An empty view may carry no pointer at all, which memcpy must not be given.
+        if (len_ > 0) std::memcpy(data_, text.data(), len_);
     }
     void clear() { len_ = 0; }
 

@@ -16,13 +16,14 @@ RadioLink::RadioLink(MeterStreamReceiver &receiver, QObject *parent)
     connect(&Channel, &CommandChannel::Connected, this, &RadioLink::OnTcpConnected);
 }
 
-void RadioLink::ConnectRadio(const QByteArray &host, const QByteArray &portText) {
-    if (Channel.IsConnected()) return;
+bool RadioLink::ConnectRadio(const QByteArray &host, const QByteArray &portText) {
+    if (Channel.IsConnected()) return false;
     qint32 port = 0;
     // Not an integer, or no port number at all: port 0, which fails to connect.
     if (!ParseInt32(portText, port) || port < 0 || port > HighestPort) port = 0;
     Channel.ConnectToRadio(QString::fromLatin1(host), static_cast<quint16>(port));
     receiver_.RadioAddress = host;
+    return true;
 }
 
 bool RadioLink::OpenMeterPort() {

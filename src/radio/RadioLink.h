@@ -27,8 +27,8 @@ public:
     int MaxMeterPort = DefaultMaxMeterPort;
 
     // Unless connected: connects to host and the port text (0 when not an integer) and takes
-    // the host text as the only sender of meter datagrams.
-    void ConnectRadio(const QByteArray &host, const QByteArray &portText);
+    // the host text as the only sender of meter datagrams. Returns whether an attempt started.
+    bool ConnectRadio(const QByteArray &host, const QByteArray &portText);
     // Binds the meter port, searching upward from MeterPort + 1 to MaxMeterPort; true when bound.
     bool OpenMeterPort();
     // Runs when the connection is up: meter port, then "client udpport N" and "sub meter all".

@@ -104,6 +104,12 @@ TEST(EndToEnd, DiscoversConnectsSubscribesShowsReadingsAndUnsubscribes) {
     EXPECT_EQ(main->SourceCombo->currentText(), QStringLiteral("TX"));
     EXPECT_EQ(main->LevelMeterGauge->Maximum(), 53.0);
 
+    // Choosing a radio while connected starts nothing, and the status bar does not claim it.
+    main->statusBar()->clearMessage();
+    main->ConnectRadio("127.0.0.2", "4992");
+    EXPECT_EQ(main->statusBar()->currentMessage(), QString());
+    EXPECT_EQ(main->Stream.RadioAddress, "127.0.0.1");
+
     // The real meter stream, from the radio's address, reaches the readout.
     QUdpSocket stream;
     for (const QByteArray &d : MeterDatagrams())

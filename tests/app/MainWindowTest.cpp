@@ -96,6 +96,11 @@ TEST(MainWindow, StatusLinesFillTheListsAndTheUserChoosesAMeter) {
     EXPECT_EQ(f.main->LevelMeterGauge->Minimum(), 0.0);
     EXPECT_EQ(f.main->LevelMeterGauge->Maximum(), 53.0);
     EXPECT_EQ(f.main->DescriptionPane->text(), QStringLiteral("RF Power Forward"));
+    // A description that looks like markup is shown as sent.
+    f.main->HandleMeterStatus("S0|meter 19.desc=<b>Forward</b>#\n");
+    EXPECT_EQ(f.main->DescriptionPane->text(), QStringLiteral("<b>Forward</b>"));
+    EXPECT_EQ(f.main->DescriptionPane->textFormat(), Qt::PlainText);
+    f.main->HandleMeterStatus("S0|meter 19.desc=RF Power Forward#\n");
     const QByteArray file = ReadFileBytes(f.settingsPath);
     EXPECT_TRUE(file.contains("LastSource=TX\r\nLastName=FWDPWR\r\nLastNumber=1\r\n"))
         << file.data();

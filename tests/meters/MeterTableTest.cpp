@@ -13,6 +13,8 @@ TEST(ShortString, KeepsTheFirstCharactersAndComparesExactly) {
     EXPECT_TRUE(a == QByteArrayView("SWR"));
     EXPECT_FALSE(a == QByteArrayView("swr"));
     EXPECT_FALSE(a == QByteArrayView("SWR2"));
+    a = QByteArrayView();  // a null view empties the field
+    EXPECT_TRUE(a.isEmpty());
 }
 
 TEST(MeterTable, TwoGrowthRules) {

@@ -132,7 +132,7 @@ TEST(RadioLink, ConnectRadioTakesTheHostTextAndAnyPortText) {
     Link t;
     QSignalSpy failed(&t.link.Channel, &CommandChannel::ConnectFailed);
     // Not a number: port 0, which cannot connect; the address is still taken.
-    t.link.ConnectRadio("127.0.0.1", "49x2");
+    EXPECT_TRUE(t.link.ConnectRadio("127.0.0.1", "49x2"));
     EXPECT_EQ(t.receiver.RadioAddress, "127.0.0.1");
     ASSERT_TRUE(WaitUntil([&] { return failed.count() == 1; }));
 
@@ -140,7 +140,7 @@ TEST(RadioLink, ConnectRadioTakesTheHostTextAndAnyPortText) {
     t.AnswerAll();
     t.link.MeterPort = HeldPort().port;
     t.Connect();
-    t.link.ConnectRadio("127.0.0.2", "4992");
+    EXPECT_FALSE(t.link.ConnectRadio("127.0.0.2", "4992"));
     EXPECT_EQ(t.receiver.RadioAddress, "127.0.0.1");
     EXPECT_TRUE(t.link.Channel.IsConnected());
 }
