@@ -17,6 +17,7 @@ bool SameName(QByteArrayView a, QByteArrayView b) {
 void IniFile::SetPath(const QString &path) {
     path_ = path;
     loaded_ = false;
+    unreadable_ = false;
     sections_.clear();
 }
 
@@ -27,7 +28,9 @@ void IniFile::ensureLoaded() {
     QFile f(path_);
     if (path_.isEmpty() || !f.exists()) return;
     if (!f.open(QIODevice::ReadOnly)) {
-        qCWarning(lcIni) << "cannot read" << path_ << f.errorString();
+        // Writing now would replace the file with the few keys written this run.
+        qCWarning(lcIni) << "cannot read" << path_ << f.errorString() << "- it is left as it is";
+        unreadable_ = true;
         return;
     }
     parse(f.readAll());

@@ -54,5 +54,6 @@ private:
 
     QString path_;
     bool loaded_ = false;
+    bool unreadable_ = false;  // the file exists but could not be read: never overwritten
     QVector<Section> sections_;
 };

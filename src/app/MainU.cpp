@@ -146,6 +146,7 @@ void TMain::BuildLayout() {
     LevelLbl = new QLabel(Panel1);
     LevelLbl->setObjectName(QStringLiteral("LevelLbl"));
     LevelLbl->setFont(ReadoutFont());
+    LevelLbl->setTextFormat(Qt::PlainText);  // the units text comes from the radio
     LevelLbl->move(LevelLblLeft, 0);
     // The label's text is what a screen reader reads; the description says what it is.
     LevelLbl->setAccessibleDescription(tr("Meter reading"));

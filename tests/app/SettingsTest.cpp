@@ -157,3 +157,17 @@ TEST(Settings, FileLivesInTheUserConfigFolder) {
     EXPECT_EQ(path, dir.filePath("DorvMeter/test_app.ini"));
     EXPECT_TRUE(QFileInfo(dir.filePath("DorvMeter")).isDir());
 }
+
+TEST(IniFile, AFileThatCannotBeReadIsNeverOverwritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dorvmeter.ini");
+    WriteBytes(path, "[Config]\r\nFontSize=30\r\n");
+    QFile::setPermissions(path, QFileDevice::Permissions());
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly)) GTEST_SKIP() << "running with rights that ignore modes";
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("Config", "FontSize", 20), 20);
+    EXPECT_FALSE(ini.WriteInteger("Config", "Response", 1));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("[Config]\r\nFontSize=30\r\n"));
+}
