@@ -10,11 +10,24 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "chart/ChartPlot.h"
 #include "chart/PlotDlgU.h"
 #include "chart/StripChart.h"
 #include "chart/WinColor.h"
+
+namespace {
+constexpr int PanePadding = 3;
+constexpr int RatePaneWidth = 90;
+constexpr int ScrollPaneWidth = 84;
+
+void FitPaneWidth(QLabel *pane, const QString &widest, int designWidth) {
+    pane->setText(widest);
+    pane->setFixedWidth(std::max(designWidth, pane->sizeHint().width()));
+    pane->clear();
+}
+}  // namespace
 
 void ClickLabel::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton) emit clicked();
@@ -73,15 +86,18 @@ void TPlot::BuildStatusBar() {
     row->setSpacing(2);
     StatusPane = new QLabel(StatusBar);
     StatusPane->setAlignment(Qt::AlignCenter);
-    StatusPane->setFrameShape(QFrame::StyledPanel);
     RatePane = new QLabel(StatusBar);
     RatePane->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    RatePane->setMinimumWidth(90);  // wider only when a fallback font needs it
-    RatePane->setFrameShape(QFrame::StyledPanel);
     ScrollPane = new ClickLabel(StatusBar);
     ScrollPane->setAlignment(Qt::AlignCenter);
-    ScrollPane->setMinimumWidth(84);
-    ScrollPane->setFrameShape(QFrame::StyledPanel);
+    for (QLabel *pane : {StatusPane, RatePane, static_cast<QLabel *>(ScrollPane)}) {
+        pane->setFrameShape(QFrame::StyledPanel);
+        pane->setContentsMargins(PanePadding, 0, PanePadding, 0);  // text clear of the frame
+    }
+    // Fixed widths that hold their widest text, so that the panes never shift as it changes;
+    // a fallback font may need more than the design widths.
+    FitPaneWidth(RatePane, QStringLiteral("Samples/Sec: 99999"), RatePaneWidth);
+    FitPaneWidth(ScrollPane, QStringLiteral("Auto Scroll: OFF"), ScrollPaneWidth);
     row->addWidget(StatusPane, 1);
     row->addWidget(RatePane);
     row->addWidget(ScrollPane);

@@ -300,6 +300,38 @@ TEST_F(PlotWindow, MouseDragSwitchesTrackingOffAndTheStatusFollowsOnTheNextMove)
     EXPECT_EQ(plot->ScrollPane->text(), "Auto Scroll: OFF");
 }
 
+TEST_F(PlotWindow, StatusPanesKeepTheirPlaceAndShowTheirWholeText) {
+    ShowPlot();
+    Quiet();
+    QLabel *panes[] = {plot->StatusPane, plot->RatePane, plot->ScrollPane};
+    auto fits = [](QLabel *pane) {
+        // Room for the text and a little space on either side of it, inside the frame.
+        return pane->fontMetrics().horizontalAdvance(pane->text()) + 4 <=
+               pane->width() - 2 * pane->frameWidth();
+    };
+    sampleCount = 28;
+    chart.PlotTimerTimer2();
+    QApplication::processEvents();
+    QRect before[3];
+    for (int i = 0; i < 3; ++i) {
+        before[i] = panes[i]->geometry();
+        EXPECT_TRUE(fits(panes[i])) << panes[i]->text().toStdString();
+    }
+    EXPECT_GE(plot->RatePane->width(), 90);
+    EXPECT_GE(plot->ScrollPane->width(), 84);
+
+    // Wider texts: auto-scroll off and a high datagram rate.
+    plot->ToggleAutoScroll();
+    sampleCount = 99999;
+    chart.PlotTimerTimer2();
+    chart.SetEnabled1(false);
+    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(panes[i]->geometry(), before[i]) << i;
+        EXPECT_TRUE(fits(panes[i])) << panes[i]->text().toStdString();
+    }
+}
+
 TEST_F(PlotWindow, ABurstOfPointsCostsOneRedraw) {
     ShowPlot();
     Quiet();
