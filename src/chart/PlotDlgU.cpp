@@ -9,11 +9,20 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Settings.h"
 #include "chart/StripChart.h"
 #include "chart/WinColor.h"
 #include "dialogs/RangeSpinBox.h"
+
+namespace {
+// Design places of the labels and the controls beside them.
+constexpr int LabelLeft = 124;
+constexpr int LabelWidth = 60;
+constexpr int ControlLeft = 188;
+constexpr int ControlWidth = 65;
+}  // namespace
 
 ColorButton::ColorButton(QWidget *parent) : QPushButton(parent) {
     connect(this, &QPushButton::clicked, this, &ColorButton::Pick);
@@ -55,13 +64,18 @@ TPlotDlg::TPlotDlg(StripChart &chart, QWidget *chartWindow)
     FormCreate();
 
     Label1 = new QLabel(QStringLiteral("Buffer MB:"), this);
-    Label1->setGeometry(124, 16, 60, 21);
     RamEdit = new RangeSpinBox(StripChart::MinRamMB, StripChart::MaxRamMB, this);
-    RamEdit->setGeometry(188, 16, 65, 21);
     Label3 = new QLabel(QStringLiteral("Trace Color:"), this);
-    Label3->setGeometry(124, 52, 60, 21);
     TraceClrEdit = new ColorButton(this);
-    TraceClrEdit->setGeometry(188, 50, 65, 25);
+    // A fallback font wider than Tahoma moves the controls right rather than cutting a label.
+    const int labelWidth =
+        std::max({LabelWidth, Label1->sizeHint().width(), Label3->sizeHint().width()});
+    const int controlLeft = std::max(ControlLeft, LabelLeft + labelWidth + 2);
+    const int controlWidth = std::min(ControlWidth, ClientWidth - 8 - controlLeft);
+    Label1->setGeometry(LabelLeft, 16, labelWidth, 21);
+    RamEdit->setGeometry(controlLeft, 16, controlWidth, 21);
+    Label3->setGeometry(LabelLeft, 52, labelWidth, 21);
+    TraceClrEdit->setGeometry(controlLeft, 50, controlWidth, 25);
     OKbtn = new QPushButton(QStringLiteral("OK"), this);
     OKbtn->setGeometry(ClientWidth - 8 - 75, ClientHeight - 8 - 25, 75, 25);
     OKbtn->setDefault(true);
