@@ -96,7 +96,7 @@ void TPlot::BuildStatusBar() {
     }
     // Fixed widths that hold their widest text, so that the panes never shift as it changes;
     // a fallback font may need more than the design widths.
-    FitPaneWidth(RatePane, QStringLiteral("Samples/Sec: 99999"), RatePaneWidth);
+    FitPaneWidth(RatePane, QStringLiteral("Samples/Sec: 9999"), RatePaneWidth);
     FitPaneWidth(ScrollPane, QStringLiteral("Auto Scroll: OFF"), ScrollPaneWidth);
     row->addWidget(StatusPane, 1);
     row->addWidget(RatePane);

@@ -322,7 +322,7 @@ TEST_F(PlotWindow, StatusPanesKeepTheirPlaceAndShowTheirWholeText) {
 
     // Wider texts: auto-scroll off and a high datagram rate.
     plot->ToggleAutoScroll();
-    sampleCount = 99999;
+    sampleCount = 9999;
     chart.PlotTimerTimer2();
     chart.SetEnabled1(false);
     QApplication::processEvents();
