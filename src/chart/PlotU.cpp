@@ -24,7 +24,7 @@ constexpr int ScrollPaneWidth = 84;
 
 void FitPaneWidth(QLabel *pane, const QString &widest, int designWidth) {
     pane->setText(widest);
-    pane->setFixedWidth(std::max(designWidth, pane->sizeHint().width()));
+    pane->setFixedWidth(std::max(designWidth, pane->sizeHint().width() + 2 * PanePadding));
     pane->clear();
 }
 }  // namespace
@@ -90,12 +90,10 @@ void TPlot::BuildStatusBar() {
     RatePane->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ScrollPane = new ClickLabel(StatusBar);
     ScrollPane->setAlignment(Qt::AlignCenter);
-    for (QLabel *pane : {StatusPane, RatePane, static_cast<QLabel *>(ScrollPane)}) {
+    for (QLabel *pane : {StatusPane, RatePane, static_cast<QLabel *>(ScrollPane)})
         pane->setFrameShape(QFrame::StyledPanel);
-        pane->setContentsMargins(PanePadding, 0, PanePadding, 0);  // text clear of the frame
-    }
-    // Fixed widths that hold their widest text, so that the panes never shift as it changes;
-    // a fallback font may need more than the design widths.
+    // Fixed widths that hold their widest text with a little space on either side, so that the
+    // panes never shift as the texts change; a fallback font may need more than the design widths.
     FitPaneWidth(RatePane, QStringLiteral("Samples/Sec: 9999"), RatePaneWidth);
     FitPaneWidth(ScrollPane, QStringLiteral("Auto Scroll: OFF"), ScrollPaneWidth);
     row->addWidget(StatusPane, 1);
