@@ -67,7 +67,7 @@ TEST_F(PlotDialog, LabelsShowTheirWholeTextBesideTheirControls) {
     Open();
     const QRect dialog(QPoint(0, 0), dlg->size());
     const std::pair<QLabel *, QWidget *> rows[] = {{dlg->Label1, dlg->RamEdit},
-                                                  {dlg->Label3, dlg->TraceClrEdit}};
+                                                   {dlg->Label3, dlg->TraceClrEdit}};
     for (const auto &[label, control] : rows) {
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
         EXPECT_LE(label->geometry().right(), control->x()) << label->text().toStdString();
