@@ -46,6 +46,7 @@ int DayTicker::getSubTickCount(double tickStep) {
     if (s == 2 || s == 120 || s == 7200 || s == 0.2) return 1;
     if (s == 15 || s == 30 || s == 900 || s == 1800 || s == 10800 || s == 21600 || s == 43200)
         return 2;
+    if (s == 60 || s == 3600 || s == 86400) return 3;  // quarters of a minute, hour or day
     return 4;
 }
 

@@ -44,6 +44,24 @@ protected:
 
 }  // namespace
 
+// The time axis' minor grid lines fall on round times between its labelled ticks.
+TEST(DayTicker, MinorStepsAreRoundTimes) {
+    struct Probe : DayTicker {
+        using DayTicker::getSubTickCount;
+    } ticker;
+    const std::pair<double, double> cases[] = {
+        // major step, minor step, in seconds
+        {0.5, 0.1},    {1, 0.2},      {2, 1},         {5, 1},         {10, 2},
+        {15, 5},       {30, 10},      {60, 15},       {120, 60},      {300, 60},
+        {600, 120},    {900, 300},    {1800, 600},    {3600, 900},    {7200, 3600},
+        {10800, 3600}, {21600, 7200}, {43200, 14400}, {86400, 21600},
+    };
+    for (const auto &[major, minor] : cases) {
+        const int sub = ticker.getSubTickCount(major / 86400.0);
+        EXPECT_DOUBLE_EQ(major / (sub + 1), minor) << major << " s";
+    }
+}
+
 TEST_F(PlotWindow, ShowSetsUpTheChartAndTakesTheMainWindowsStyle) {
     EXPECT_EQ(plot->windowTitle(), "Dorv Meter 1.2 Chart");
     mainWindow.setWindowFlag(Qt::WindowStaysOnTopHint, true);
