@@ -44,6 +44,9 @@ constexpr int ButtonHeight = 21;
 constexpr int StatusBarHeight = 19;
 // Peak-hold periods beyond this would overflow the timer's millisecond interval.
 constexpr qint32 MaxHoldSeconds = 2000000;
+// Largest readout size, as the settings dialog offers; a larger size from a hand-edited
+// settings file would ask for glyphs far beyond any screen.
+constexpr int MaxReadoutFontSize = 100;
 
 QFont ReadoutFont() {
     QFont f(QStringLiteral("Courier New"));
@@ -55,8 +58,12 @@ QFont ReadoutFont() {
     return f;
 }
 
+// Tahoma where installed; otherwise a face of similar width, as the other windows use, so the
+// captions fit the small buttons and boxes of the bottom row.
 QFont FormFont() {
     QFont f(QStringLiteral("Tahoma"), 8);
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Arial"), QStringLiteral("Sans Serif")});
     f.setStyleHint(QFont::SansSerif);
     return f;
 }
@@ -494,7 +501,8 @@ void TMain::SetResponseMode(int mode) {
 
 void TMain::SetReadoutFontSize(int size) {
     QFont f = LevelLbl->font();
-    f.setPointSize(qMax(1, size));  // the label is hidden below 3 points anyway
+    // The label is hidden below 3 points anyway.
+    f.setPointSize(qBound(1, size, MaxReadoutFontSize));
     LevelLbl->setFont(f);
     LevelLbl->setVisible(size > 2);
     LevelLbl->adjustSize();

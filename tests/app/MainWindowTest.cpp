@@ -189,6 +189,26 @@ TEST(MainWindow, PopupResponseAndReadoutFontSize) {
     EXPECT_EQ(f.main->Panel1->height(), f.main->LevelLbl->height() + 1);
 }
 
+TEST(MainWindow, AHandEditedReadoutSizeIsShownAtMost100Points) {
+    MainFixture f;
+    {
+        IniFile ini(f.settingsPath);
+        ini.WriteInteger("Config", "FontSize", 1000000);
+    }
+    f.Start();
+    EXPECT_EQ(f.main->Config.FontSize, 1000000);  // the setting itself is kept as stored
+    EXPECT_EQ(f.main->LevelLbl->font().pointSize(), 100);
+    EXPECT_TRUE(f.main->LevelLbl->isVisibleTo(f.main.get()));
+}
+
+TEST(MainWindow, BottomRowCaptionsFitTheirButtons) {
+    MainFixture f;
+    f.Start();
+    for (QToolButton *b : {f.main->DeltaBtn, f.main->MinBtn, f.main->MaxBtn})
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 4, b->width())
+            << b->text().toStdString() << " in " << b->font().family().toStdString();
+}
+
 TEST(MainWindow, WithoutAutoRunTheRadioListComesUpModally) {
     MainFixture f;
     {
