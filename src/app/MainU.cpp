@@ -113,6 +113,8 @@ void TMain::FormCreate(const TMainOptions &options) {
     Link.Channel.HandleMeterStatus = [this](const QByteArray &line) {
         return HandleMeterStatus(line);
     };
+    // "Connecting to" gives way to the meter's description as soon as the radio answers.
+    connect(&Link.Channel, &CommandChannel::Connected, statusBar(), &QStatusBar::clearMessage);
     connect(&Link.Channel, &CommandChannel::ConnectionLost, this, &TMain::OnConnectionLost);
     connect(&Link.Channel, &CommandChannel::ConnectFailed, this, &TMain::OnConnectFailed);
     Discovery.DiscoveryUDPport.Port = options.discoveryPort;
