@@ -178,6 +178,7 @@ void TMain::BuildLayout() {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
         combo->view()->setMinimumWidth(120);  // the drop-down may be wider than the box
         combo->installEventFilter(this);
+        combo->view()->installEventFilter(this);  // also while the list is dropped down
         *combos[i] = combo;
     }
     setTabOrder(SourceCombo, NameCombo);

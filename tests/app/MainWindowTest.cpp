@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -169,6 +170,18 @@ TEST(MainWindow, ArrowKeysNeverStepTheLists) {
     f.main->SourceCombo->setFocus();
     for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right})
         QTest::keyClick(f.main->SourceCombo, k);
+    EXPECT_EQ(f.main->SourceCombo->currentText(), QStringLiteral("RAD"));
+    EXPECT_EQ(f.main->CurrentMeter(), 16);
+
+    // Nor with the list dropped down: Enter then takes the item the list opened on.
+    f.main->SourceCombo->showPopup();
+    QAbstractItemView *view = f.main->SourceCombo->view();
+    ASSERT_TRUE(WaitUntil([&] { return view->isVisible(); }));
+    const int opened = view->currentIndex().row();
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right})
+        QTest::keyClick(view, k);
+    EXPECT_EQ(view->currentIndex().row(), opened);
+    QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(f.main->SourceCombo->currentText(), QStringLiteral("RAD"));
     EXPECT_EQ(f.main->CurrentMeter(), 16);
 }
