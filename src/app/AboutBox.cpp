@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppIcon.h"
+#include "app/FormState.h"
 
 void ShowAboutBox(QWidget *mainWindow) {
     QDialog box(mainWindow);
@@ -33,6 +34,6 @@ void ShowAboutBox(QWidget *mainWindow) {
     layout->addLayout(row);
     layout->addWidget(buttons);
     box.adjustSize();
-    if (mainWindow) box.move(mainWindow->geometry().center() - box.rect().center());
+    if (mainWindow) CentreOver(&box, mainWindow);
     box.exec();
 }

@@ -16,6 +16,26 @@ constexpr char KeyMaximized[] = "Maximized";
 constexpr int MinSavedExtent = 50;
 }  // namespace
 
+QPoint CentredWithin(const QRect &owner, const QSize &size, const QRect &area) {
+    QPoint corner = owner.center() - QPoint(size.width() / 2, size.height() / 2);
+    if (area.isEmpty()) return corner;
+    // Right and bottom first, so a window larger than the area keeps its top-left corner in it.
+    corner.setX(qMax(area.left(), qMin(corner.x(), area.right() + 1 - size.width())));
+    corner.setY(qMax(area.top(), qMin(corner.y(), area.bottom() + 1 - size.height())));
+    return corner;
+}
+
+void CentreOver(QWidget *window, const QWidget *owner) {
+    if (!window || !owner) return;
+    const QRect frame = owner->frameGeometry();
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) screen = owner->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    // Before its first show a window has no frame yet; its frame is then taken as its size.
+    const QSize size = window->frameGeometry().size().expandedTo(window->size());
+    window->move(CentredWithin(frame, size, area));
+}
+
 FormState::FormState(IniFile &ini, QByteArray section, QWidget *window, bool saveSize)
     : ini_(ini), section_(std::move(section)), window_(window), saveSize_(saveSize) {}
 

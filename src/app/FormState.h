@@ -2,9 +2,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class IniFile;
 class QWidget;
+
+// The top-left corner that centres a window of the given frame size over owner, moved as little
+// as needed to keep it inside area (the screen's available space), so a dialog opened over a
+// window near a screen edge is never partly off the screen. An empty area leaves it centred.
+QPoint CentredWithin(const QRect &owner, const QSize &size, const QRect &area);
+// Moves window to the centre of owner (its frame), within owner's screen.
+void CentreOver(QWidget *window, const QWidget *owner);
 
 class FormState {
 public:

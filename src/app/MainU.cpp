@@ -44,6 +44,9 @@ constexpr int ButtonHeight = 21;
 constexpr int StatusBarHeight = 19;
 // Peak-hold periods beyond this would overflow the timer's millisecond interval.
 constexpr qint32 MaxHoldSeconds = 2000000;
+// Largest readout size, as the settings dialog offers; a larger size from a hand-edited
+// settings file would ask for glyphs far beyond any screen.
+constexpr int MaxReadoutFontSize = 100;
 
 QFont ReadoutFont() {
     QFont f(QStringLiteral("Courier New"));
@@ -55,8 +58,12 @@ QFont ReadoutFont() {
     return f;
 }
 
+// Tahoma where installed; otherwise a face of similar width, as the other windows use, so the
+// captions fit the small buttons and boxes of the bottom row.
 QFont FormFont() {
     QFont f(QStringLiteral("Tahoma"), 8);
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Arial"), QStringLiteral("Sans Serif")});
     f.setStyleHint(QFont::SansSerif);
     return f;
 }
@@ -106,6 +113,8 @@ void TMain::FormCreate(const TMainOptions &options) {
     Link.Channel.HandleMeterStatus = [this](const QByteArray &line) {
         return HandleMeterStatus(line);
     };
+    // "Connecting to" gives way to the meter's description as soon as the radio answers.
+    connect(&Link.Channel, &CommandChannel::Connected, statusBar(), &QStatusBar::clearMessage);
     connect(&Link.Channel, &CommandChannel::ConnectionLost, this, &TMain::OnConnectionLost);
     connect(&Link.Channel, &CommandChannel::ConnectFailed, this, &TMain::OnConnectFailed);
     Discovery.DiscoveryUDPport.Port = options.discoveryPort;
@@ -169,6 +178,7 @@ void TMain::BuildLayout() {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
         combo->view()->setMinimumWidth(120);  // the drop-down may be wider than the box
         combo->installEventFilter(this);
+        combo->view()->installEventFilter(this);  // also while the list is dropped down
         *combos[i] = combo;
     }
     setTabOrder(SourceCombo, NameCombo);
@@ -494,7 +504,8 @@ void TMain::SetResponseMode(int mode) {
 
 void TMain::SetReadoutFontSize(int size) {
     QFont f = LevelLbl->font();
-    f.setPointSize(qMax(1, size));  // the label is hidden below 3 points anyway
+    // The label is hidden below 3 points anyway.
+    f.setPointSize(qBound(1, size, MaxReadoutFontSize));
     LevelLbl->setFont(f);
     LevelLbl->setVisible(size > 2);
     LevelLbl->adjustSize();

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include "app/FormState.h"
 #include "radio/Discovery.h"
 #include "radio/DiscoveryController.h"
 
@@ -83,10 +84,7 @@ void TDiscover::ConnectBtnClick() {
 }
 
 void TDiscover::showEvent(QShowEvent *event) {
-    if (QWidget *owner = parentWidget()) {
-        const QRect area = owner->frameGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    if (QWidget *owner = parentWidget()) CentreOver(this, owner);
     QDialog::showEvent(event);
 }
 

@@ -139,10 +139,7 @@ void TSetupDlg::SetResponseItem(int mode) {
 void TSetupDlg::setVisible(bool visible) {
     if (visible && !isVisible()) {
         // Placed before it appears: where the user left it, else over the main window.
-        if (!formState_.Restore()) {
-            const QRect owner = main_.frameGeometry();
-            move(owner.center() - QPoint(width() / 2, height() / 2));
-        }
+        if (!formState_.Restore()) CentreOver(this, &main_);
     }
     QDialog::setVisible(visible);
 }

@@ -103,6 +103,10 @@ TEST(EndToEnd, DiscoversConnectsSubscribesShowsReadingsAndUnsubscribes) {
     EXPECT_FALSE(main->Discovery.DiscoveryUDPport.Active());
     EXPECT_EQ(main->SourceCombo->currentText(), QStringLiteral("TX"));
     EXPECT_EQ(main->LevelMeterGauge->Maximum(), 53.0);
+    // Once connected, the status bar shows the meter's description, not "Connecting to".
+    EXPECT_TRUE(WaitUntil([&] { return main->statusBar()->currentMessage().isEmpty(); }, 1000))
+        << main->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(main->DescriptionPane->isVisible());
 
     // Choosing a radio while connected starts nothing, and the status bar does not claim it.
     main->statusBar()->clearMessage();

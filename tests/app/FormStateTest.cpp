@@ -40,3 +40,22 @@ TEST(FormState, ACornerOffEveryScreenMovesToTheOrigin) {
     ASSERT_TRUE(s.Restore());
     EXPECT_EQ(w.pos(), QPoint(0, 0));
 }
+
+TEST(FormState, CentredWithinKeepsTheWindowOnTheScreen) {
+    const QRect area(0, 0, 1280, 720);
+    struct Case {
+        QRect owner;
+        QSize size;
+        QPoint expected;
+    } cases[] = {
+        {{400, 200, 326, 360}, {200, 100}, {462, 329}},   // room all round: centred
+        {{0, 10, 326, 360}, {424, 170}, {0, 104}},        // owner at the left edge
+        {{1000, 600, 326, 360}, {424, 170}, {856, 550}},  // owner past the bottom-right
+        {{-300, -200, 326, 360}, {424, 170}, {0, 0}},     // owner partly off the screen
+        {{100, 100, 326, 360}, {2000, 900}, {0, 0}},      // larger than the screen
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CentredWithin(c.owner, c.size, area), c.expected) << c.owner.x();
+    // Without a screen to keep to, plainly centred.
+    EXPECT_EQ(CentredWithin({0, 10, 326, 360}, {424, 170}, QRect()), QPoint(-50, 104));
+}

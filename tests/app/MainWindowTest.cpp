@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -171,6 +172,18 @@ TEST(MainWindow, ArrowKeysNeverStepTheLists) {
         QTest::keyClick(f.main->SourceCombo, k);
     EXPECT_EQ(f.main->SourceCombo->currentText(), QStringLiteral("RAD"));
     EXPECT_EQ(f.main->CurrentMeter(), 16);
+
+    // Nor with the list dropped down: Enter then takes the item the list opened on.
+    f.main->SourceCombo->showPopup();
+    QAbstractItemView *view = f.main->SourceCombo->view();
+    ASSERT_TRUE(WaitUntil([&] { return view->isVisible(); }));
+    const int opened = view->currentIndex().row();
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right})
+        QTest::keyClick(view, k);
+    EXPECT_EQ(view->currentIndex().row(), opened);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(f.main->SourceCombo->currentText(), QStringLiteral("RAD"));
+    EXPECT_EQ(f.main->CurrentMeter(), 16);
 }
 
 TEST(MainWindow, PopupResponseAndReadoutFontSize) {
@@ -187,6 +200,26 @@ TEST(MainWindow, PopupResponseAndReadoutFontSize) {
     f.main->SetReadoutFontSize(40);
     EXPECT_TRUE(f.main->LevelLbl->isVisibleTo(f.main.get()));
     EXPECT_EQ(f.main->Panel1->height(), f.main->LevelLbl->height() + 1);
+}
+
+TEST(MainWindow, AHandEditedReadoutSizeIsShownAtMost100Points) {
+    MainFixture f;
+    {
+        IniFile ini(f.settingsPath);
+        ini.WriteInteger("Config", "FontSize", 1000000);
+    }
+    f.Start();
+    EXPECT_EQ(f.main->Config.FontSize, 1000000);  // the setting itself is kept as stored
+    EXPECT_EQ(f.main->LevelLbl->font().pointSize(), 100);
+    EXPECT_TRUE(f.main->LevelLbl->isVisibleTo(f.main.get()));
+}
+
+TEST(MainWindow, BottomRowCaptionsFitTheirButtons) {
+    MainFixture f;
+    f.Start();
+    for (QToolButton *b : {f.main->DeltaBtn, f.main->MinBtn, f.main->MaxBtn})
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 4, b->width())
+            << b->text().toStdString() << " in " << b->font().family().toStdString();
 }
 
 TEST(MainWindow, WithoutAutoRunTheRadioListComesUpModally) {

@@ -320,6 +320,13 @@ TEST_F(SetupDlgTest, CentredOnTheMainWindowUntilItsPositionIsSaved) {
     EXPECT_EQ(dlg->pos(), QPoint(40, 60));
 }
 
+TEST_F(SetupDlgTest, OverAMainWindowAtTheScreensEdgeItStaysOnTheScreen) {
+    const QRect area = main->screen()->availableGeometry();
+    main->move(area.topLeft());
+    OpenFromMenu();
+    EXPECT_TRUE(area.contains(dlg->frameGeometry())) << dlg->frameGeometry().x();
+}
+
 TEST_F(SetupDlgTest, EnterPressesOk) {
     OpenFromMenu();
     QTest::keyClick(dlg->AverageCntEdit, Qt::Key_Return);
