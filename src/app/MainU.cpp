@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/AboutBox.h"
+#include "app/Fonts.h"
 #include "chart/PlotU.h"
 #include "dialogs/DiscoverU.h"
 #include "dialogs/SetupDlgU.h"
@@ -48,25 +49,6 @@ constexpr qint32 MaxHoldSeconds = 2000000;
 // settings file would ask for glyphs far beyond any screen.
 constexpr int MaxReadoutFontSize = 100;
 
-QFont ReadoutFont() {
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
-    f.setBold(true);
-    // Liberation Mono is metric-compatible where Courier New is missing.
-    if (!QFontInfo(f).fixedPitch()) f.setFamilies({QStringLiteral("Liberation Mono")});
-    return f;
-}
-
-// Tahoma where installed; otherwise a face of similar width, as the other windows use, so the
-// captions fit the small buttons and boxes of the bottom row.
-QFont FormFont() {
-    QFont f(QStringLiteral("Tahoma"), 8);
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial"), QStringLiteral("Sans Serif")});
-    f.setStyleHint(QFont::SansSerif);
-    return f;
-}
 }  // namespace
 
 TMain::TMain(const TMainOptions &options, QWidget *parent) : QMainWindow(parent) {
@@ -83,7 +65,7 @@ const TMeterRec *TMain::CurrentMeterRec() const {
 void TMain::FormCreate(const TMainOptions &options) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Dorv Meter V1.2"));
-    setFont(FormFont());
+    setFont(TahomaFont());
     BuildLayout();
     BuildMenus();
 
@@ -154,7 +136,9 @@ void TMain::BuildLayout() {
     Panel1->setPalette(pal);
     LevelLbl = new QLabel(Panel1);
     LevelLbl->setObjectName(QStringLiteral("LevelLbl"));
-    LevelLbl->setFont(ReadoutFont());
+    QFont readout = CourierFont();
+    readout.setBold(true);
+    LevelLbl->setFont(readout);
     LevelLbl->setTextFormat(Qt::PlainText);  // the units text comes from the radio
     LevelLbl->move(LevelLblLeft, 0);
     // The label's text is what a screen reader reads; the description says what it is.

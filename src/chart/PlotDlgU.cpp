@@ -1,5 +1,7 @@
 #include "chart/PlotDlgU.h"
 
+#include "app/Fonts.h"
+
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QGroupBox>
@@ -54,7 +56,7 @@ TPlotDlg::TPlotDlg(StripChart &chart, QWidget *chartWindow)
       chart_(chart),
       chartWindow_(chartWindow) {
     setWindowTitle(QStringLiteral("Dorv Meter Plot Settings"));
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(TahomaFont());
     setModal(true);
     setFixedSize(ClientWidth, ClientHeight);
 

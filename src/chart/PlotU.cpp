@@ -1,5 +1,7 @@
 #include "chart/PlotU.h"
 
+#include "app/Fonts.h"
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,7 +42,7 @@ TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow)
       mainWindow_(mainWindow),
       formState_(ini, "Chart", this, true) {
     setWindowTitle(QStringLiteral("Dorv Meter 1.2 Chart"));
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(TahomaFont());
     resize(ClientWidth, ClientHeight);
 
     XYplot = new ChartPlot(chart_, this);

@@ -1,5 +1,7 @@
 #include "dialogs/DiscoverU.h"
 
+#include "app/Fonts.h"
+
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -24,7 +26,7 @@ TDiscover::TDiscover(QWidget *parent) : QDialog(parent) {
     setWindowTitle(tr("Available Radios"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(TahomaFont());
     setFixedSize(ClientWidth, ClientHeight);
 
     RadioListBox = new QListWidget(this);

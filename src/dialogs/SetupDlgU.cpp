@@ -1,5 +1,7 @@
 #include "dialogs/SetupDlgU.h"
 
+#include "app/Fonts.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -20,14 +22,6 @@ constexpr int EditLeft = 200;  // number boxes, in the "Meter " group
 constexpr int EditWidth = 48;
 constexpr int EditHeight = 21;
 constexpr int LabelGap = 4;  // between a label's right end and its box
-
-QFont WindowFont() {
-    QFont f(QStringLiteral("Tahoma"), 8);
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial"), QStringLiteral("Sans Serif")});
-    f.setStyleHint(QFont::SansSerif);
-    return f;
-}
 
 RangeSpinBox *NumberBox(QWidget *group, int top, int lowest, int highest, int design,
                         const QString &caption, const char *name) {
@@ -51,7 +45,7 @@ TSetupDlg::TSetupDlg(TMain &main)
       formState_(main.Ini, "Setup", this, false) {
     setObjectName(QStringLiteral("SetupDlg"));
     setWindowTitle(QStringLiteral("Dorv Meter Settings"));
-    setFont(WindowFont());
+    setFont(TahomaFont());
     setModal(false);
     setFixedSize(ClientSize);
     setSizeGripEnabled(false);

@@ -1,5 +1,7 @@
 #include "reading/LevelMeter.h"
 
+#include "app/Fonts.h"
+
 #include <QEvent>
 #include <QFont>
 #include <QFontMetricsF>
@@ -32,8 +34,7 @@ constexpr double NeedleWidth = 2.0;
 constexpr double DegToRad = 3.14159265358979323846 / 180.0;
 
 QFont GaugeFont(int pixels) {
-    QFont f(QStringLiteral("Tahoma"));
-    f.setStyleHint(QFont::SansSerif);
+    QFont f = TahomaFont();
     f.setPixelSize(pixels);
     return f;
 }

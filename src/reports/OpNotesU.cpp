@@ -1,5 +1,7 @@
 #include "reports/OpNotesU.h"
 
+#include "app/Fonts.h"
+
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -16,15 +18,6 @@ constexpr QSize ButtonSize(75, 25);
 constexpr int ButtonGap = 6;     // between the buttons, and between the notes and them
 constexpr int ButtonRight = 8;   // from the client area's right edge to the Close button's
 constexpr int ButtonBottom = 8;  // from the client area's bottom edge to the buttons'
-
-// Tahoma where installed; otherwise a face of similar width, so the hand-broken lines fit.
-QFont TahomaFont(int points) {
-    QFont f(QStringLiteral("Tahoma"), points);
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial"), QStringLiteral("Sans Serif")});
-    f.setStyleHint(QFont::SansSerif);
-    return f;
-}
 
 }  // namespace
 

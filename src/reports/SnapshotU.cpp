@@ -1,5 +1,7 @@
 #include "reports/SnapshotU.h"
 
+#include "app/Fonts.h"
+
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QKeyEvent>
@@ -25,32 +27,9 @@ constexpr int ButtonBottom = 8;  // from the client area's bottom edge to the bu
 // Tab stops of the report, as a rich-text box sets them: every half inch.
 constexpr double TabStopInches = 0.5;
 
-QFont WindowFont() {
-    QFont f(QStringLiteral("Tahoma"), 8);
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial"), QStringLiteral("Sans Serif")});
-    f.setStyleHint(QFont::SansSerif);
-    return f;
-}
-
-// Courier New where it is installed, otherwise a metric-compatible or any fixed-pitch face.
-QStringList ReportFamilies() {
-    return {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-            QStringLiteral("Cousine"), QStringLiteral("DejaVu Sans Mono"),
-            QStringLiteral("Monospace")};
-}
-
-QFont ReportFont() {
-    QFont f(QStringLiteral("Courier New"), 10);
-    f.setFamilies(ReportFamilies());
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
-    return f;
-}
-
 QTextCharFormat RunFormat(const ReportRun &run) {
     QTextCharFormat format;
-    format.setFontFamilies(ReportFamilies());
+    format.setFontFamilies(CourierFont().families());
     format.setFontStyleHint(QFont::TypeWriter);
     format.setFontFixedPitch(true);
     format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
@@ -72,7 +51,7 @@ TSnapShot::TSnapShot(const MeterTable &meters, const RadioTable &radios,
       formState_(ini, "Snapshot", this, true) {
     setObjectName(QStringLiteral("SnapShot"));
     setWindowTitle(QStringLiteral("Dorv Meter Snapshot"));
-    setFont(WindowFont());
+    setFont(TahomaFont());
     resize(ClientSize);
 
     RptMemo = new QTextEdit(this);
@@ -81,7 +60,7 @@ TSnapShot::TSnapShot(const MeterTable &meters, const RadioTable &radios,
     RptMemo->setLineWrapMode(QTextEdit::NoWrap);
     RptMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     RptMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    RptMemo->setFont(ReportFont());
+    RptMemo->setFont(CourierFont());
     RptMemo->setTabStopDistance(TabStopInches * RptMemo->logicalDpiX());
 
     PrintBtn = new QPushButton(tr("Print"), this);
@@ -136,7 +115,7 @@ void TSnapShot::FormShow() {
     QPointer<TSnapShot> self(this);
     building_ = true;
     RptMemo->clear();
-    RptMemo->setFont(ReportFont());
+    RptMemo->setFont(CourierFont());
 
     SnapshotReport report(meters_, radios_);
     report.SendCommand = sendCommand_;

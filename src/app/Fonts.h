@@ -1,0 +1,12 @@
+// The program's two faces, with the fallbacks used where the Windows fonts are not installed.
+#pragma once
+
+#include <QFont>
+
+// Tahoma where installed; otherwise a face of similar width, so captions fit their controls and
+// hand-broken text fits its box.
+QFont TahomaFont(int points = 8);
+
+// Courier New where installed; otherwise a metric-compatible or any fixed-pitch face. The
+// readout's left padding and the report's columns need a fixed pitch.
+QFont CourierFont(int points = 10);
