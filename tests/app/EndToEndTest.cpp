@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
@@ -180,4 +181,21 @@ TEST(EndToEnd, LiveReadingsFromTheSimulatedRadio) {
     main->close();
     sim.kill();
     sim.waitForFinished(5000);
+}
+
+TEST(EndToEnd, AFailedConnectIsShownAndListeningGoesOn) {
+    QTemporaryDir dir;
+    QTcpServer closed;  // a port that refuses: bound, then closed again
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 refused = closed.serverPort();
+    closed.close();
+    std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"));
+    QUdpSocket air;
+    air.writeDatagram(Announcement(refused), QHostAddress::LocalHost,
+                      main->Discovery.DiscoveryUDPport.LocalPort());
+    ASSERT_TRUE(WaitUntil([&] {
+        return main->statusBar()->currentMessage().startsWith("Cannot connect to the radio");
+    }));
+    EXPECT_TRUE(main->Discovery.DiscoveryOpen);
+    EXPECT_TRUE(main->Discovery.DiscoveryUDPport.Active());
 }
