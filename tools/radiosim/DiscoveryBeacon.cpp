@@ -1,7 +1,7 @@
 #include "DiscoveryBeacon.h"
 
 #include "CommandServer.h"
-#include "VitaHeader.h"
+#include "WireHeader.h"
 
 DiscoveryBeacon::DiscoveryBeacon(const SimOptions &options, const CommandServer &server,
                                  QObject *parent)
@@ -42,7 +42,7 @@ QByteArray DiscoveryBeacon::Announcement() {
     d.append('\0');  // the text ends in a NUL, padded with more to a whole word
     while (d.size() % 4 != 0)
         d.append('\0');
-    Vita::WriteHeader(d, Vita::DiscoveryStream, Datagram::DiscoveryClass, counter_++);
+    WireHeader::WriteHeader(d, WireHeader::DiscoveryStream, Datagram::DiscoveryClass, counter_++);
     return d;
 }
 

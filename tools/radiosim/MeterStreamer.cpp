@@ -1,7 +1,7 @@
 #include "MeterStreamer.h"
 
 #include "CommandServer.h"
-#include "VitaHeader.h"
+#include "WireHeader.h"
 
 MeterStreamer::MeterStreamer(MeterModel &model, CommandServer &server, const SimOptions &options,
                              QObject *parent)
@@ -35,7 +35,8 @@ void MeterStreamer::tick() {
     bool sent = false;
     for (const ClientSession *s : server_.Sessions()) {
         if (!s->subscribed || s->udpPort == 0) continue;
-        if (!sent) Vita::WriteHeader(d, Vita::MeterStream, Datagram::MeterClass, counter_++);
+        if (!sent)
+            WireHeader::WriteHeader(d, WireHeader::MeterStream, Datagram::MeterClass, counter_++);
         sent = true;
         socket_.writeDatagram(d, QHostAddress(QHostAddress::LocalHost), s->udpPort);
     }

@@ -7,7 +7,7 @@
 
 #include "radio/Datagram.h"
 
-namespace Vita {
+namespace WireHeader {
 constexpr quint32 DiscoveryStream = 0x00000800;
 constexpr quint32 MeterStream = 0x00000700;
 constexpr quint32 MakerId = 0x00001c2d;
@@ -32,4 +32,4 @@ inline void WriteHeader(QByteArray &d, quint32 stream, int packetClass, unsigned
     PutWord(d, 20, 0);
     PutWord(d, 24, 0);
 }
-}  // namespace Vita
+}  // namespace WireHeader
