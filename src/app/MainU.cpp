@@ -400,7 +400,10 @@ void TMain::ApplyMeterSelection() {
     Reading.ReleaseForNewMeter();
     SyncReadingButtons();
     if (Config.ChartEnabled) Chart.SetupChart();
-    if (Plot->isVisible()) Plot->setFocus();
+    if (Plot->isVisible()) {
+        Plot->activateWindow();  // the chart's keys work at once for the new meter
+        Plot->setFocus();
+    }
 }
 
 void TMain::ApplyMeterRange() {

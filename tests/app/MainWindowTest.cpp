@@ -294,6 +294,10 @@ TEST(MainWindow, ChartFollowsTheMeterAndReopensAtTheNextStart) {
     f.FeedCatalogue();
     EXPECT_EQ(f.main->CurrentMeter(), 19);
     EXPECT_TRUE(f.main->Plot->isVisible());
+    // A new meter while the chart is shown gives the chart the keyboard.
+    f.main->activateWindow();
+    f.Pick(f.main->NameCombo, "SWR");
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == f.main->Plot.get(); }));
 
     // Switching the chart off closes it, stops sampling and hides the menu command.
     f.main->SetChartEnabled(false);
