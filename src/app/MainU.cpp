@@ -55,7 +55,15 @@ TMain::TMain(const TMainOptions &options, QWidget *parent) : QMainWindow(parent)
     FormCreate(options);
 }
 
-TMain::~TMain() = default;
+TMain::~TMain() {
+    // The windows read this object's state; they go before it does, not after with the
+    // children of the base class.
+    Plot.reset();
+    delete OpNotes;
+    delete SnapShot;
+    delete SetupDlg;
+    delete Discover;
+}
 
 const TMeterRec *TMain::CurrentMeterRec() const {
     const int cm = Selection.CurrentMeter;
