@@ -9,7 +9,6 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -25,8 +24,6 @@
 #include "reading/LevelMeter.h"
 #include "reports/OpNotesU.h"
 #include "reports/SnapshotU.h"
-
-Q_LOGGING_CATEGORY(lcMain, "dorv.main")
 
 namespace {
 // Form geometry at 96 dots per inch.
