@@ -12,15 +12,15 @@
 #include <map>
 #include <memory>
 
-#include "app/IniFile.h"
-#include "app/Settings.h"
-#include "chart/ChannelPlottable.h"
-#include "chart/ChartPlot.h"
+#include "base/IniFile.h"
+#include "base/Settings.h"
 #include "chart/ChartTrace.h"
 #include "chart/DayTime.h"
-#include "chart/PlotU.h"
 #include "chart/StripChart.h"
 #include "meters/MeterTable.h"
+#include "ui/ChannelPlottable.h"
+#include "ui/ChartPlot.h"
+#include "ui/PlotU.h"
 
 namespace {
 
@@ -31,11 +31,10 @@ constexpr double Start = 45000.5;
 struct Bench {
     MeterTable meters;
     Settings settings;
-    IniFile ini;
     int current = Meter;
     double sample = -60.0;
     qint32 count = 0;
-    StripChart chart{meters, settings, ini, [this] { return current; }, sample, count};
+    StripChart chart{meters, settings, [this] { return current; }, sample, count};
 
     explicit Bench(qint32 mb) {
         meters.GrowForStatus(Meter);
@@ -43,7 +42,7 @@ struct Bench {
         meters[Meter].Units = QByteArrayView("dBm");
         meters[Meter].ChartYMin = -100;
         meters[Meter].ChartYSpan = 80;
-        settings.StripChartRam = mb;
+        settings.Set(SettingKey::StripChartRam, mb);
         chart.Now = [] { return Start; };
         chart.SetupChart();
         chart.SetEnabled2(false);
@@ -162,9 +161,9 @@ BENCHMARK(BM_MemoryPerPoint)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_RedrawPacing(benchmark::State &state) {
     for (auto _ : state) {
         Bench b(10);
-        b.settings.ChartInterval = 10;
+        b.settings.Set(SettingKey::ChartInterval, 10);
         QWidget mainWindow;
-        TPlot plot(b.chart, b.ini, &mainWindow);
+        TPlot plot(b.chart, b.settings.Ini(), &mainWindow);
         plot.show();  // runs the set-up: timer 2 runs, timer 1 starts at its first tick
         b.chart.SetInterval2(100);
         QEventLoop loop;

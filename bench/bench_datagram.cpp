@@ -37,12 +37,15 @@ BENCHMARK(BM_DatagramLogic)->Arg(1)->Arg(8)->Arg(64);
 
 // Datagrams a second that the program takes through its own socket: a burst is queued on the
 // socket first (with the timer paused), then the event loop drains it into the receiver. A
-// sender in the same loop would measure the sender instead.
+// sender in the same loop would measure the sender instead. Argument: 1 batched receive, 0 the
+// portable one.
 void BM_DatagramSocket(benchmark::State &state) {
     MeterTable table;
     MeterStreamReceiver receiver(table);
     receiver.RadioAddress = "127.0.0.1";
     MeterUdpPort port(receiver);
+    port.SetReceiveMode(state.range(0) ? MeterUdpPort::ReceiveMode::Batched
+                                       : MeterUdpPort::ReceiveMode::Portable);
     quint16 p = 45000;
     while (!port.Activate(p))
         ++p;
@@ -78,5 +81,5 @@ void BM_DatagramSocket(benchmark::State &state) {
     state.counters["burst"] = burst;
     state.SetItemsProcessed(total);
 }
-BENCHMARK(BM_DatagramSocket)->UseRealTime();
+BENCHMARK(BM_DatagramSocket)->ArgName("batched")->Arg(1)->Arg(0)->UseRealTime();
 }  // namespace

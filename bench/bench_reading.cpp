@@ -24,10 +24,10 @@ void BM_DatagramToReadout(benchmark::State &state) {
     m.Units = QByteArrayView(state.range(1) ? "dBm" : "dBFS");
     m.Scale = 128;
     Settings settings;
-    settings.Response = static_cast<int>(state.range(0));
-    settings.AvgSize = 100;
-    settings.DecimalPoints = 1;
+    settings.Set(SettingKey::AvgSize, 100);
+    settings.Set(SettingKey::DecimalPoints, 1);
     ReadingPipeline pipeline(settings);
+    pipeline.Response = static_cast<ResponseMode>(state.range(0));
     double gauge = 0;
     QString readout;
     MeterStreamReceiver receiver(table);

@@ -6,37 +6,35 @@
 #include <cmath>
 #include <limits>
 
-#include "app/IniFile.h"
-#include "app/Settings.h"
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 #include "chart/DayTime.h"
 #include "meters/MeterTable.h"
 
 Q_LOGGING_CATEGORY(lcChart, "dorv.chart")
 
-StripChart::StripChart(MeterTable &meters, Settings &settings, IniFile &ini,
-                       std::function<int()> currentMeter, const double &chartSample,
-                       qint32 &sampleCount, QObject *parent)
+StripChart::StripChart(MeterTable &meters, Settings &settings, std::function<int()> currentMeter,
+                       const double &chartSample, qint32 &sampleCount, QObject *parent)
     : QObject(parent),
       Now(&DayNumberNow),
       meters_(meters),
       settings_(settings),
-      ini_(ini),
       currentMeter_(std::move(currentMeter)),
       chartSample_(chartSample),
       sampleCount_(sampleCount),
-      timer1_(new QTimer(this)),
-      timer2_(new QTimer(this)) {
-    timer1_->setTimerType(Qt::PreciseTimer);
-    timer2_->setTimerType(Qt::PreciseTimer);
-    timer2_->setInterval(RateIntervalMs);
+      sampleTimer_(new QTimer(this)),
+      rateTimer_(new QTimer(this)) {
+    sampleTimer_->setTimerType(Qt::PreciseTimer);
+    rateTimer_->setTimerType(Qt::PreciseTimer);
+    rateTimer_->setInterval(RateIntervalMs);
     // A tick still pending when its timer was stopped is dropped.
-    connect(timer1_, &QTimer::timeout, this, [this] {
-        if (timer1_->isActive()) PlotTimerTimer1();
+    connect(sampleTimer_, &QTimer::timeout, this, [this] {
+        if (sampleTimer_->isActive()) PlotTimerTimer1();
     });
-    connect(timer2_, &QTimer::timeout, this, [this] {
-        if (timer2_->isActive()) PlotTimerTimer2();
+    connect(rateTimer_, &QTimer::timeout, this, [this] {
+        if (rateTimer_->isActive()) PlotTimerTimer2();
     });
+
+    connect(&settings_, &Settings::Changed, this, &StripChart::OnSettingChanged);
 
     // The plot's look before the first set-up.
     XAxis.Min = 0.0;
@@ -55,50 +53,50 @@ qint32 StripChart::ChartPointsForMB(qint32 mb) {
 }
 
 qint32 StripChart::BufferMB() const {
-    return std::clamp(settings_.StripChartRam, MinRamMB, MaxRamMB);
+    return std::clamp(settings_->StripChartRam, MinRamMB, MaxRamMB);
 }
 
 bool StripChart::Enabled1() const {
-    return timer1_->isActive();
+    return sampleTimer_->isActive();
 }
 bool StripChart::Enabled2() const {
-    return timer2_->isActive();
+    return rateTimer_->isActive();
 }
 
 void StripChart::SetEnabled1(bool on) {
     if (!on)
-        timer1_->stop();
-    else if (!timer1_->isActive())
-        timer1_->start();
+        sampleTimer_->stop();
+    else if (!sampleTimer_->isActive())
+        sampleTimer_->start();
 }
 
 void StripChart::SetEnabled2(bool on) {
     if (!on)
-        timer2_->stop();
-    else if (!timer2_->isActive())
-        timer2_->start();
+        rateTimer_->stop();
+    else if (!rateTimer_->isActive())
+        rateTimer_->start();
 }
 
 void StripChart::SetInterval2(int ms) {
-    timer2_->setInterval(std::max(1, ms));
+    rateTimer_->setInterval(std::max(1, ms));
 }
 
 void StripChart::SetupChart() {
     const int cur = currentMeter_();
-    if (!settings_.ChartEnabled || cur < 1 || !meters_.contains(cur)) return;
+    if (!settings_->ChartEnabled || cur < 1 || !meters_.contains(cur)) return;
     TMeterRec &meter = meters_[cur];
 
     SetEnabled2(false);
     SetEnabled1(false);
     SampleTime = Now();
-    SetChartInterval(settings_.ChartInterval);
+    SetChartInterval(settings_->ChartInterval);
 
     TitleFontSize = 14;
     TitleCaption = meter.Description.text();
 
     Channel.Clear();
     ApplyRingBufferSize();
-    TraceColor = settings_.ChartTraceColor;
+    TraceColor = settings_->ChartTraceColor;
 
     XAxis.DateTimeFormat = QStringLiteral("hh:nn:ss");
     if (meter.ChartSpan == 0.0) meter.ChartSpan = Interval1() / 10.0 / 1440.0;
@@ -118,12 +116,10 @@ void StripChart::SetupChart() {
     SetEnabled2(true);  // timer 1 waits for the first rate tick
     Touch();
 
-    if (settings_.ChartOpen && !showingWindow_) {
+    if (ReopenPending()) {
         // Reopens the window once per run; its show handling runs this set-up again.
-        showingWindow_ = true;
+        reopened_ = true;
         if (ShowChartWindow) ShowChartWindow();
-        showingWindow_ = false;
-        settings_.ChartOpen = false;
     }
 }
 
@@ -133,12 +129,34 @@ void StripChart::SetChartInterval(qint32 ms) {
         qCInfo(lcChart) << "chart interval" << ms << "ms taken as 1 ms";
         ms = 1;
     }
-    settings_.ChartInterval = ms;
+    settings_.Set(SettingKey::ChartInterval, ms);
+}
+
+void StripChart::OnSettingChanged(SettingKey key) {
+    switch (key) {
+        case SettingKey::ChartInterval:
+            ApplyChartInterval();
+            break;
+        case SettingKey::StripChartRam:
+            ApplyRingBufferSize();
+            UpdateChartStatus();
+            break;
+        case SettingKey::ChartTraceColor:
+            TraceColor = settings_->ChartTraceColor;
+            Touch();
+            break;
+        default:
+            break;
+    }
+}
+
+void StripChart::ApplyChartInterval() {
+    const qint32 ms = std::max(1, settings_->ChartInterval);
     interval1_ = ms;
-    timer1_->setInterval(ms);
+    // Setting an interval restarts a running timer's period; only a new one does that.
+    if (sampleTimer_->interval() != ms) sampleTimer_->setInterval(ms);
     SampleStep = ms * DaysPerMs;
     UpdateChartStatus();
-    settings_.Write(ini_, SettingKey::ChartInterval);
 }
 
 void StripChart::UpdateChartStatus() {
@@ -151,8 +169,8 @@ void StripChart::UpdateChartStatus() {
         mb = points * 24 / 1000000;
     }
     const qint64 seconds =
-        qint64(RoundHalfEven(double(settings_.ChartInterval) * double(points) / 1000.0));
-    StatusText = QStringLiteral("Update Interval: ") + QString::number(settings_.ChartInterval) +
+        qint64(RoundHalfEven(double(settings_->ChartInterval) * double(points) / 1000.0));
+    StatusText = QStringLiteral("Update Interval: ") + QString::number(settings_->ChartInterval) +
                  QStringLiteral(" ms      Buffer Size: ") + QString::number(mb) +
                  (limited ? QStringLiteral(" MB (limited)") : QStringLiteral(" MB")) +
                  QStringLiteral("        Buffer Time: ") + BufferTimeText(seconds);
@@ -238,18 +256,12 @@ void StripChart::ApplyRingBufferSize() {
 bool StripChart::ChangeRingBufferMB(qint64 mb) {
     // Typed values outside the box's range are passed over until the box corrects them.
     if (mb > MaxRamMB || mb < MinRamMB) return false;
-    settings_.StripChartRam = qint32(mb);
-    ApplyRingBufferSize();
-    UpdateChartStatus();
-    settings_.Write(ini_, SettingKey::StripChartRam);
+    settings_.Set(SettingKey::StripChartRam, qint32(mb));
     return true;
 }
 
 void StripChart::ChangeTraceColor(qint32 color) {
-    settings_.ChartTraceColor = color;
-    TraceColor = color;
-    settings_.Write(ini_, SettingKey::ChartTraceColor);
-    Touch();
+    settings_.Set(SettingKey::ChartTraceColor, color);
 }
 
 void StripChart::SetXViewByMouse(double min, double span) {

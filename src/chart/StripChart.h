@@ -9,10 +9,10 @@
 
 #include "chart/ChartChannel.h"
 
-class IniFile;
+#include "base/Settings.h"
+
 class MeterTable;
 class QTimer;
-struct Settings;
 
 // One plot axis, showing Min to Min + Span.
 struct ChartAxis {
@@ -38,9 +38,10 @@ public:
     static constexpr qint32 ScrollOnColor = 0x008000;   // green
     static constexpr qint32 ScrollOffColor = 0xFF0000;  // blue
 
-    StripChart(MeterTable &meters, Settings &settings, IniFile &ini,
-               std::function<int()> currentMeter, const double &chartSample, qint32 &sampleCount,
-               QObject *parent = nullptr);
+    // The chart settings (interval, buffer budget, trace colour) are changed through settings,
+    // and the chart follows every change of them, whoever made it.
+    StripChart(MeterTable &meters, Settings &settings, std::function<int()> currentMeter,
+               const double &chartSample, qint32 &sampleCount, QObject *parent = nullptr);
 
     // The clock, as a day number; local time now unless a test sets it.
     std::function<double()> Now;
@@ -54,6 +55,8 @@ public:
     // (Re)starts sampling for the current meter; nothing unless the chart is enabled and a
     // meter is current.
     void SetupChart();
+    // Stores the interval (1 ms at least) as the "ChartInterval" setting; the sample clock
+    // follows it.
     void SetChartInterval(qint32 ms);
     void UpdateChartStatus();
     // "<d> d <h> h <m> m " for a buffer time in seconds, the minutes rounded.
@@ -124,7 +127,9 @@ public:
     void SetXViewByMouse(double min, double span);
     void SetYViewByMouse(double min, double span);
 
-    const Settings &ChartSettings() const { return settings_; }
+    const SettingValues &ChartSettings() const { return settings_.Values(); }
+    // Whether the chart window is still to be reopened at a set-up ("ChartOpen" at start).
+    bool ReopenPending() const { return settings_->ChartOpen && !reopened_; }
     int CurrentMeter() const { return currentMeter_(); }
     // StripChartRam within 1..1024: the budget the ring is sized from.
     qint32 BufferMB() const;
@@ -136,6 +141,8 @@ signals:
     void StatusChanged();
 
 private:
+    void OnSettingChanged(SettingKey key);
+    void ApplyChartInterval();
     void AddPoint(double x, double y);
     void StoreView();
     void Touch() { ++revision_; }
@@ -144,13 +151,12 @@ private:
 
     MeterTable &meters_;
     Settings &settings_;
-    IniFile &ini_;
     std::function<int()> currentMeter_;
     const double &chartSample_;
     qint32 &sampleCount_;
-    QTimer *timer1_ = nullptr;
-    QTimer *timer2_ = nullptr;
+    QTimer *sampleTimer_ = nullptr;  // timer 1: a point every ChartInterval
+    QTimer *rateTimer_ = nullptr;    // timer 2: the datagram rate, once a second
     qint32 interval1_ = 0;
     quint64 revision_ = 0;
-    bool showingWindow_ = false;
+    bool reopened_ = false;
 };

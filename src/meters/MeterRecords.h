@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstring>
 
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 
 // A length-prefixed text of fixed capacity N: storing a longer text keeps its first N bytes.
 // Comparisons are exact and case-sensitive. Bytes, one per character, no conversion.

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 
 namespace {
 Q_LOGGING_CATEGORY(lcMeters, "dorv.meters")

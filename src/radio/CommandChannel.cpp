@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 
 Q_LOGGING_CATEGORY(lcCommand, "dorv.radio.command")
 
@@ -18,40 +18,30 @@ QByteArray SuccessPrefix(qint32 n) {
 }
 }  // namespace
 
+template <class F>
+void CommandChannel::Later(F handler) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, attempt = attempt_, handler = std::move(handler)] {
+            if (attempt == attempt_) handler();
+        },
+        Qt::QueuedConnection);
+}
+
 CommandChannel::CommandChannel(QObject *parent) : QObject(parent) {
     // Socket events are handled from the event loop, never inside the socket's own signal
     // emission: a handler may wait for a reply (a nested event loop) or reconnect, and the
     // socket does not report new data to a handler nested inside its readyRead.
     connect(&RadioIPport, &QTcpSocket::connected, this, [this] {
         RadioIPport.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-        const int attempt = attempt_;
-        QMetaObject::invokeMethod(
-            this,
-            [this, attempt] {
-                if (attempt == attempt_) OnTcpConnected();
-            },
-            Qt::QueuedConnection);
+        Later([this] { OnTcpConnected(); });
     });
     connect(&RadioIPport, &QTcpSocket::readyRead, this, &CommandChannel::OnSocketReadyRead,
             Qt::QueuedConnection);
-    connect(&RadioIPport, &QTcpSocket::disconnected, this, [this] {
-        const int attempt = attempt_;
-        QMetaObject::invokeMethod(
-            this,
-            [this, attempt] {
-                if (attempt == attempt_) OnSocketDisconnected();
-            },
-            Qt::QueuedConnection);
-    });
+    connect(&RadioIPport, &QTcpSocket::disconnected, this,
+            [this] { Later([this] { OnSocketDisconnected(); }); });
     connect(&RadioIPport, &QTcpSocket::errorOccurred, this, [this] {
-        const int attempt = attempt_;
-        const QString reason = RadioIPport.errorString();
-        QMetaObject::invokeMethod(
-            this,
-            [this, attempt, reason] {
-                if (attempt == attempt_) OnSocketError(reason);
-            },
-            Qt::QueuedConnection);
+        Later([this, reason = RadioIPport.errorString()] { OnSocketError(reason); });
     });
 }
 

@@ -82,6 +82,9 @@ private:
         bool success = false;
     };
 
+    // Runs handler from the event loop, unless another connection attempt began meanwhile.
+    template <class F>
+    void Later(F handler);
     void OnTcpConnected();
     void OnSocketReadyRead();
     void OnSocketDisconnected();

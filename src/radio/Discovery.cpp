@@ -4,7 +4,7 @@
 #include <QString>
 #include <utility>
 
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 #include "radio/Datagram.h"
 
 Q_LOGGING_CATEGORY(lcDiscovery, "dorv.radio.discovery")

@@ -30,13 +30,20 @@ struct MeterUdpPort::Batch {
     iovec vectors[Slots] = {};
     sockaddr_in senders[Slots] = {};
 };
+const bool MeterUdpPort::BatchedAvailable = true;
 #else
 struct MeterUdpPort::Batch {};
+const bool MeterUdpPort::BatchedAvailable = false;
 #endif
 
 MeterUdpPort::MeterUdpPort(MeterStreamReceiver &receiver, QObject *parent)
     : QObject(parent), receiver_(receiver), buffer_(DatagramBufferBytes, Qt::Uninitialized) {
     connect(&socket_, &QUdpSocket::readyRead, this, &MeterUdpPort::drain);
+    SetReceiveMode(ReceiveMode::Batched);
+}
+
+void MeterUdpPort::SetReceiveMode(ReceiveMode mode) {
+    mode_ = mode == ReceiveMode::Batched && BatchedAvailable ? mode : ReceiveMode::Portable;
 }
 
 MeterUdpPort::~MeterUdpPort() {
@@ -83,22 +90,35 @@ void MeterUdpPort::deliver(const char *data, qint64 size, quint32 senderIp) {
 void MeterUdpPort::drain() {
     // One datagram through the socket object itself keeps its notification state in step
     // (it re-arms the read notifier); the rest of the pass is fetched in batches.
-    QHostAddress sender;
-    const qint64 size = socket_.readDatagram(buffer_.data(), buffer_.size(), &sender);
-    if (size < 0) return;
-    bool isV4 = false;
-    const quint32 ip = sender.toIPv4Address(&isV4);
-    if (isV4) deliver(buffer_.constData(), size, ip);
+    if (!readOne()) return;
     int handled = 1;
     while (handled < MaxDatagramsPerPass) {
-        const int n = drainBatch(MaxDatagramsPerPass - handled);
+        const int limit = MaxDatagramsPerPass - handled;
+        const int n = mode_ == ReceiveMode::Batched ? drainBatched(limit) : drainPortable(limit);
         if (n <= 0) break;
         handled += n;
     }
 }
 
+bool MeterUdpPort::readOne() {
+    QHostAddress sender;
+    const qint64 size = socket_.readDatagram(buffer_.data(), buffer_.size(), &sender);
+    if (size < 0) return false;
+    bool isV4 = false;
+    const quint32 ip = sender.toIPv4Address(&isV4);
+    if (isV4) deliver(buffer_.constData(), size, ip);
+    return true;
+}
+
+int MeterUdpPort::drainPortable(int limit) {
+    int n = 0;
+    while (n < limit && socket_.hasPendingDatagrams() && readOne())
+        ++n;
+    return n;
+}
+
 #if DORV_HAVE_RECVMMSG
-int MeterUdpPort::drainBatch(int limit) {
+int MeterUdpPort::drainBatched(int limit) {
     if (!batch_) {
         batch_ = new Batch;
         for (int i = 0; i < Batch::Slots; ++i) {
@@ -133,17 +153,7 @@ int MeterUdpPort::drainBatch(int limit) {
     return got;
 }
 #else
-int MeterUdpPort::drainBatch(int limit) {
-    int n = 0;
-    QHostAddress sender;
-    while (n < limit && socket_.hasPendingDatagrams()) {
-        const qint64 size = socket_.readDatagram(buffer_.data(), buffer_.size(), &sender);
-        if (size < 0) break;
-        ++n;
-        bool isV4 = false;
-        const quint32 ip = sender.toIPv4Address(&isV4);
-        if (isV4) deliver(buffer_.constData(), size, ip);
-    }
-    return n;
+int MeterUdpPort::drainBatched(int limit) {
+    return drainPortable(limit);
 }
 #endif

@@ -19,6 +19,12 @@ public:
     static constexpr int MaxDatagramsPerPass = 256;
     static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
 
+    // How a pass fetches the datagrams after its first: one readDatagram() each (every
+    // system), or recvmmsg() in batches (Linux, where a system call costs more than handling a
+    // datagram). Both are built and tested where both exist.
+    enum class ReceiveMode { Portable, Batched };
+    static const bool BatchedAvailable;
+
     explicit MeterUdpPort(MeterStreamReceiver &receiver, QObject *parent = nullptr);
     ~MeterUdpPort() override;
 
@@ -32,9 +38,15 @@ public:
     // Switches the delivery of received datagrams to the receiver on or off.
     void SetDelivery(bool on) { delivery_ = on; }
 
+    // Batched where available (the default), else Portable.
+    void SetReceiveMode(ReceiveMode mode);
+    ReceiveMode Mode() const { return mode_; }
+
 private:
     void drain();
-    int drainBatch(int limit);
+    bool readOne();
+    int drainPortable(int limit);
+    int drainBatched(int limit);
     void deliver(const char *data, qint64 size, quint32 senderIp);
     QByteArrayView senderText(quint32 ip);
 
@@ -42,6 +54,7 @@ private:
     QUdpSocket socket_;
     QByteArray buffer_;
     bool delivery_ = false;
+    ReceiveMode mode_ = ReceiveMode::Portable;
     quint32 lastSenderIp_ = 0;
     QByteArray lastSenderText_;
     struct Batch;

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 #include "radio/MeterStreamReceiver.h"
 
 Q_LOGGING_CATEGORY(lcRadioLink, "dorv.radio.link")

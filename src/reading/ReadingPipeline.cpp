@@ -2,9 +2,6 @@
 
 #include "reading/Readout.h"
 
-int AverageIndex = 0;
-double PeakValue = 0.0;
-
 namespace {
 // Min and Max start from these when pressed, so the first reading replaces them.
 constexpr double MaxStart = -1000.0;
@@ -23,20 +20,21 @@ bool ReadingPipeline::UpdateReading(const TMeterRec *current, double &gaugeValue
     if (v < MinReading) MinReading = v;
     if (MaxDown) v = MaxReading;
     if (MinDown) v = MinReading;
-    switch (settings_.Response) {
-        case 1:
-            v = AverageReading(settings_.AvgSize, v);
+    switch (Response) {
+        case ResponseMode::Averaged:
+            v = AverageReading(settings_->AvgSize, v);
             break;
-        case 2:
+        case ResponseMode::PeakHold:
             v = PeakHoldReading(v);
             break;
+        case ResponseMode::Normal:
         default:
             break;
     }
     gaugeValue = v;
     if (DeltaDown) v -= DeltaRef;
     readout =
-        FormatReadout(v, settings_.DecimalPoints, *current, MinMaxTag, DeltaTag, ReadoutWidth);
+        FormatReadout(v, settings_->DecimalPoints, *current, MinMaxTag, DeltaTag, ReadoutWidth);
     return true;
 }
 

@@ -6,19 +6,22 @@
 #include <QString>
 #include <array>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "meters/MeterRecords.h"
 
-// Module-level state of the averaging and the peak hold (one for the program).
-extern int AverageIndex;  // next ring slot, 0 at start, never reset by a restart
-extern double PeakValue;  // 0.0 at start
+// The response of the reading; the settings file stores it as its number. Any other number
+// reads as Normal.
+enum class ResponseMode : qint32 { Normal = 0, Averaged = 1, PeakHold = 2 };
 
 class ReadingPipeline {
 public:
     // The ring holds the largest average (MaxAvgSize + 1 readings) and one spare slot.
     static constexpr int RingSize = Settings::MaxAvgSize + 2;
 
+    // settings gives the average count and the readout's decimals.
     explicit ReadingPipeline(const Settings &settings) : settings_(settings) {}
+
+    ResponseMode Response = ResponseMode::Normal;
 
     double CurrentReading = 0, ChartSample = 0, MaxReading = 0, MinReading = 0, DeltaRef = 0;
     QByteArray MinMaxTag, DeltaTag;
@@ -26,6 +29,8 @@ public:
     bool AverageRestart = true, PeakRestart = false;
     int ReadoutWidth = 0;
     std::array<double, RingSize> AverageRing{};
+    int AverageIndex = 0;  // next ring slot; never reset by a restart
+    double PeakValue = 0.0;
 
     // Steps of UpdateReading for the meter on show (nullptr: returns false, nothing changes).
     // On true, gaugeValue is the value for LevelMeter (before Delta) and readout the LevelLbl

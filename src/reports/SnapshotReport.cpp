@@ -1,6 +1,7 @@
 #include "reports/SnapshotReport.h"
 
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
+#include "base/Version.h"
 #include "reports/ReportNumber.h"
 
 namespace {
@@ -52,7 +53,7 @@ void SnapshotReport::BeginReport() {
     scrollToTop_ = false;
 
     ReportLine title;
-    title.runs.append({QStringLiteral("Dorv Meter V1.2 Snapshot"), true, TitlePointSize});
+    title.runs.append({VersionedTitle(" Snapshot"), true, TitlePointSize});
     title.runs.append({Tab + DateTimeText, true, DatePointSize});
     lines_.append(title);
     format_ = {QString(), true, DatePointSize};

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "chart/StripChart.h"
 #include "meters/MeterTable.h"
 
@@ -29,7 +28,7 @@ protected:
         current = meter;
         chart.SetupChart();
     }
-    QByteArray Saved(const char *key) { return ini.ReadString("Config", key, "<none>"); }
+    QByteArray Saved(const char *key) { return settings.Ini().ReadString("Config", key, "<none>"); }
     // Fills the channel with points at x = first, first + step, ... and y alternating lo, hi.
     void Fill(int n, double first, double step, double lo = 0.0, double hi = 10.0) {
         for (int i = 0; i < n; ++i)
@@ -38,10 +37,9 @@ protected:
 
     MeterTable meters;
     Settings settings;
-    IniFile ini;
     int current = -1;
     double sample = 0.0;
     qint32 sampleCount = 0;
     double now = Noon;
-    StripChart chart{meters, settings, ini, [this] { return current; }, sample, sampleCount};
+    StripChart chart{meters, settings, [this] { return current; }, sample, sampleCount};
 };

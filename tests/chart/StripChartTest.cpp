@@ -1,6 +1,6 @@
 #include <QSignalSpy>
 
-#include "ChartTestSupport.h"
+#include "chart/ChartTestSupport.h"
 #include "chart/DayTime.h"
 #include "chart/StripChart.h"
 #include "support/TestSupport.h"
@@ -45,7 +45,7 @@ TEST_F(ChartFixture, StatusLineTextWithItsRunsOfSpaces) {
          "Update Interval: 11836 ms      Buffer Size: 1 MB        Buffer Time: 5 d 17 h 0 m "},
     };
     for (const auto &c : cases) {
-        settings.StripChartRam = c.mb;
+        settings.Set(SettingKey::StripChartRam, c.mb);
         chart.SetChartInterval(c.ms);
         EXPECT_EQ(chart.StatusText, QString::fromLatin1(c.text));
     }
@@ -72,12 +72,12 @@ TEST_F(ChartFixture, SetupDoesNothingWithoutAMeterOrWhenDisabled) {
         EXPECT_EQ(chart.SampleTime, 0.0);
         EXPECT_EQ(Saved("ChartInterval"), "<none>");
     }
-    settings.ChartEnabled = false;
+    settings.Set(SettingKey::ChartEnabled, false);
     Select(Meter);
     EXPECT_FALSE(chart.Enabled2());
     EXPECT_EQ(chart.SampleTime, 0.0);
     // A meter number beyond the table is no meter at all.
-    settings.ChartEnabled = true;
+    settings.Set(SettingKey::ChartEnabled, true);
     Select(99);
     EXPECT_FALSE(chart.Enabled2());
 }
@@ -116,11 +116,11 @@ TEST_F(ChartFixture, SpanDefaultIsStoredOnceAndZeroYSpanPassesThrough) {
     meters[Meter].High = meters[Meter].Low = 5;
     meters[Meter].ChartYMin = 5;
     meters[Meter].ChartYSpan = 0;
-    settings.ChartInterval = 100;
+    settings.Set(SettingKey::ChartInterval, 100);
     Select(Meter);
     EXPECT_DOUBLE_EQ(meters[Meter].ChartSpan, 100 / 14400.0);
     EXPECT_EQ(chart.YAxis.Span, 0.0);
-    settings.ChartInterval = 25;
+    settings.Set(SettingKey::ChartInterval, 25);
     Select(Meter);  // a later interval leaves the stored span alone
     EXPECT_DOUBLE_EQ(meters[Meter].ChartSpan, 100 / 14400.0);
     EXPECT_DOUBLE_EQ(chart.XAxis.Span, 100 / 14400.0);
@@ -155,7 +155,7 @@ TEST_F(ChartFixture, SamplingWithInjectedTime) {
 }
 
 TEST_F(ChartFixture, TimersDriveTheTicks) {
-    settings.ChartInterval = 5;
+    settings.Set(SettingKey::ChartInterval, 5);
     Select(Meter);
     chart.SetInterval2(20);
     sampleCount = 3;
@@ -167,19 +167,19 @@ TEST_F(ChartFixture, TimersDriveTheTicks) {
 }
 
 TEST_F(ChartFixture, IntervalBelowOneMillisecondRunsAtOne) {
-    settings.ChartInterval = 0;  // hand-edited settings file
+    settings.Set(SettingKey::ChartInterval, 0);  // hand-edited settings file
     Select(Meter);
     EXPECT_EQ(chart.Interval1(), 1);
-    EXPECT_EQ(settings.ChartInterval, 1);
+    EXPECT_EQ(settings->ChartInterval, 1);
     EXPECT_DOUBLE_EQ(chart.SampleStep, Ms);
 }
 
 TEST_F(ChartFixture, BufferBudgetFromTheFileIsHeldToItsRange) {
-    settings.StripChartRam = 0;
+    settings.Set(SettingKey::StripChartRam, 0);
     Select(Meter);
     EXPECT_EQ(chart.Channel.Capacity(), 41667);
     EXPECT_TRUE(chart.StatusText.contains("Buffer Size: 1 MB"));
-    settings.StripChartRam = 5000;
+    settings.Set(SettingKey::StripChartRam, 5000);
     chart.ApplyRingBufferSize();
     EXPECT_EQ(chart.Channel.Capacity(), 42666667);
 }
@@ -235,13 +235,13 @@ TEST_F(ChartFixture, ChartWindowReopensOnceAtTheFirstSetup) {
         ++shown;
         chart.SetupChart();
     };
-    settings.ChartOpen = true;
+    settings.Set(SettingKey::ChartOpen, true);
     Select(-1);
     EXPECT_EQ(shown, 0);
-    EXPECT_TRUE(settings.ChartOpen);
+    EXPECT_TRUE(chart.ReopenPending());
     Select(Meter);
     EXPECT_EQ(shown, 1);
-    EXPECT_FALSE(settings.ChartOpen);
+    EXPECT_FALSE(chart.ReopenPending());
     Select(Meter);
     EXPECT_EQ(shown, 1);
 }
@@ -278,7 +278,7 @@ TEST_F(ChartFixture, DialogChangesApplyAndSaveAtOnce) {
     Select(Meter);
     EXPECT_TRUE(chart.ChangeRingBufferMB(11));
     EXPECT_EQ(chart.Channel.Capacity(), 458333);
-    EXPECT_EQ(settings.StripChartRam, 11);
+    EXPECT_EQ(settings->StripChartRam, 11);
     EXPECT_EQ(Saved("StripChartRam"), "11");
     EXPECT_TRUE(chart.StatusText.contains("Buffer Size: 11 MB"));
     for (qint64 bad : {0LL, -5LL, 1025LL, 2000LL}) {

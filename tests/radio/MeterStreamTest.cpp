@@ -125,9 +125,25 @@ TEST(MeterStream, RealDatagramsDecodeAsCaptured) {
     EXPECT_EQ(s.updates, 43);
 }
 
-TEST(MeterUdpPort, ReceivesRealDatagramsOverLoopback) {
+class MeterUdpPortModes : public ::testing::TestWithParam<MeterUdpPort::ReceiveMode> {};
+
+// Both ways of fetching a pass' datagrams, wherever both are built.
+INSTANTIATE_TEST_SUITE_P(Receive, MeterUdpPortModes,
+                         ::testing::Values(MeterUdpPort::ReceiveMode::Portable,
+                                           MeterUdpPort::ReceiveMode::Batched),
+                         [](const auto &info) {
+                             return info.param == MeterUdpPort::ReceiveMode::Portable
+                                        ? std::string("Portable")
+                                        : std::string("Batched");
+                         });
+
+TEST_P(MeterUdpPortModes, ReceivesRealDatagramsOverLoopback) {
     Stream s;
     MeterUdpPort port(s.receiver);
+    if (GetParam() == MeterUdpPort::ReceiveMode::Batched && !MeterUdpPort::BatchedAvailable)
+        GTEST_SKIP() << "no batched receive on this system";
+    port.SetReceiveMode(GetParam());
+    ASSERT_EQ(port.Mode(), GetParam());
     // Find a free port the way the program does: upward until a bind succeeds.
     quint16 p = 40000;
     while (!port.Activate(p))

@@ -5,8 +5,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "base/IniFile.h"
+#include "base/Settings.h"
 #include "meters/MeterStatusParser.h"
 #include "meters/OverrideTable.h"
 #include "radio/CommandChannel.h"
@@ -122,11 +122,10 @@ TEST(Robustness, AnySettingsFileLoads) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         }
-        IniFile ini(path);
         Settings s;
-        s.Load(ini);
-        EXPECT_GE(s.AvgSize, 0);
-        EXPECT_LE(s.AvgSize, Settings::MaxAvgSize);
-        EXPECT_TRUE(s.Write(ini, SettingKey::Response));
+        s.Load(path);
+        EXPECT_GE(s->AvgSize, 0);
+        EXPECT_LE(s->AvgSize, Settings::MaxAvgSize);
+        EXPECT_TRUE(s.Set(SettingKey::Response, s->Response));
     }
 }

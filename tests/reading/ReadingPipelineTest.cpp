@@ -14,9 +14,7 @@ struct Pipe {
     explicit Pipe(double scale = 1.0, int response = 0) {
         meter.Scale = scale;
         meter.Units = QByteArrayView("Volts");
-        settings.Response = response;
-        AverageIndex = 0;
-        PeakValue = 0.0;
+        rp.Response = static_cast<ResponseMode>(response);
     }
     double feed(int raw) {
         meter.RawValue = raw;
@@ -93,7 +91,7 @@ TEST(ReadingPipeline, MinAndMax) {
 
 TEST(ReadingPipeline, DeltaTakesTheLastScaledReading) {
     Pipe p(1.0, 1);
-    p.settings.AvgSize = 1;
+    p.settings.Set(SettingKey::AvgSize, 1);
     p.feed(10);  // ring 10, 10
     p.feed(20);  // ring 20, 10 -> 15
     p.rp.DeltaBtnClick(true);
@@ -112,43 +110,43 @@ TEST(ReadingPipeline, DeltaTakesTheLastScaledReading) {
 
 TEST(ReadingPipeline, Averaging) {
     Pipe p(1.0, 1);
-    p.settings.AvgSize = 0;
+    p.settings.Set(SettingKey::AvgSize, 0);
     EXPECT_EQ(p.feed(5), 5.0);
     EXPECT_EQ(p.feed(9), 9.0);
 
     // A pending restart lets 0.0 through without starting; the first non-zero fills the ring.
     p.rp.AverageRestart = true;
-    p.settings.AvgSize = 3;
-    AverageIndex = 2;
+    p.settings.Set(SettingKey::AvgSize, 3);
+    p.rp.AverageIndex = 2;
     EXPECT_EQ(p.feed(0), 0.0);
     EXPECT_TRUE(p.rp.AverageRestart);
-    EXPECT_EQ(AverageIndex, 2);
+    EXPECT_EQ(p.rp.AverageIndex, 2);
     EXPECT_EQ(p.feed(8), 8.0);
     EXPECT_FALSE(p.rp.AverageRestart);
-    EXPECT_EQ(AverageIndex, 3);  // not reset by the restart
-    EXPECT_EQ(p.feed(0), 6.0);   // slot 3
-    EXPECT_EQ(AverageIndex, 0);
+    EXPECT_EQ(p.rp.AverageIndex, 3);  // not reset by the restart
+    EXPECT_EQ(p.feed(0), 6.0);        // slot 3
+    EXPECT_EQ(p.rp.AverageIndex, 0);
     EXPECT_EQ(p.feed(4), 5.0);  // slot 0: 4 8 8 0
 
     // Normal response leaves the ring alone; averaging later resumes over what it holds.
-    p.settings.Response = 0;
+    p.rp.Response = ResponseMode::Normal;
     EXPECT_EQ(p.feed(100), 100.0);
-    p.settings.Response = 1;
+    p.rp.Response = ResponseMode::Averaged;
     EXPECT_EQ(p.feed(12), 6.0);  // slot 1: 4 12 8 0
 
     // Counts a hand-edited file could give stay inside the ring.
-    p.settings.AvgSize = 100000;
+    p.settings.Set(SettingKey::AvgSize, 100000);
     p.rp.AverageRestart = true;
     EXPECT_EQ(p.feed(2), 2.0);
     for (int i = 0; i < 1200; ++i)
         p.feed(2);
-    EXPECT_LE(AverageIndex, Settings::MaxAvgSize);
-    p.settings.AvgSize = -5;
-    AverageIndex = 0;
+    EXPECT_LE(p.rp.AverageIndex, Settings::MaxAvgSize);
+    p.settings.Set(SettingKey::AvgSize, -5);
+    p.rp.AverageIndex = 0;
     EXPECT_EQ(p.feed(3), 3.0);
-    AverageIndex = 9999;  // whatever wrote it, the ring is never written outside
+    p.rp.AverageIndex = 9999;  // whatever wrote it, the ring is never written outside
     EXPECT_EQ(p.rp.AverageReading(0, 4.0), 4.0);
-    EXPECT_EQ(AverageIndex, 0);
+    EXPECT_EQ(p.rp.AverageIndex, 0);
 }
 
 TEST(ReadingPipeline, PeakHold) {
@@ -162,13 +160,13 @@ TEST(ReadingPipeline, PeakHold) {
     EXPECT_EQ(p.feed(-7), -7.0);
     EXPECT_FALSE(p.rp.PeakRestart);
     EXPECT_EQ(p.feed(-9), -7.0);
-    EXPECT_EQ(PeakValue, -7.0);
+    EXPECT_EQ(p.rp.PeakValue, -7.0);
     // A tick in another mode waits for the next peak-hold reading.
-    p.settings.Response = 0;
+    p.rp.Response = ResponseMode::Normal;
     p.rp.PeaktimerTimer();
     EXPECT_EQ(p.feed(-20), -20.0);
     EXPECT_TRUE(p.rp.PeakRestart);
-    p.settings.Response = 2;
+    p.rp.Response = ResponseMode::PeakHold;
     EXPECT_EQ(p.feed(-30), -30.0);
 }
 
@@ -191,10 +189,10 @@ TEST(ReadingPipeline, NewMeterReleasesButtonsAndRestarts) {
 
 TEST(ReadingPipeline, DecimalsFollowTheSetting) {
     Pipe p(1000.0);
-    p.settings.DecimalPoints = 2;
+    p.settings.Set(SettingKey::DecimalPoints, 2);
     p.feed(13355);
     EXPECT_EQ(p.text, "13.36 Volts  ");  // 13.355 is held just above
-    p.settings.DecimalPoints = 0;
+    p.settings.Set(SettingKey::DecimalPoints, 0);
     p.rp.ReadoutWidth = 0;
     p.feed(2500);
     EXPECT_EQ(p.text, "2 Volts  ");

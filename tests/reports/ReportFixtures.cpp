@@ -1,6 +1,6 @@
 #include "reports/ReportFixtures.h"
 
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 #include "support/TestSupport.h"
 
 namespace {

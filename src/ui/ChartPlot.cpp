@@ -1,0 +1,143 @@
+#include "ui/ChartPlot.h"
+
+#include <QPainter>
+#include <QPicture>
+#include <cmath>
+
+#include "chart/DayTime.h"
+#include "chart/StripChart.h"
+#include "ui/ChannelPlottable.h"
+#include "ui/WinColor.h"
+
+namespace {
+const QColor GridColor(64, 128, 128);
+
+// A range QCustomPlot accepts: a span of 0 (a meter whose High equals its Low) or a broken
+// value shows one unit around Min instead of being refused.
+QCPRange ShownRange(double min, double span) {
+    QCPRange r(min, min + span);
+    if (std::isfinite(min) && std::isfinite(span) && span > 0 && QCPRange::validRange(r)) return r;
+    const double m = std::isfinite(min) ? min : 0.0;
+    return QCPRange(m - 0.5, m + 0.5);
+}
+
+void StyleGrid(QCPAxis *axis) {
+    axis->grid()->setPen(QPen(GridColor, 0, Qt::SolidLine));
+    axis->grid()->setSubGridPen(QPen(GridColor, 0, Qt::DotLine));
+    axis->grid()->setZeroLinePen(Qt::NoPen);
+    axis->grid()->setSubGridVisible(true);
+    axis->grid()->setVisible(true);
+}
+}  // namespace
+
+double DayTicker::getTickStep(const QCPRange &range) {
+    // Readable steps in seconds, then whole days.
+    static const double Steps[] = {0.1, 0.2, 0.5, 1,    2,    5,    10,    15,    30,    60,   120,
+                                   300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
+    const double target = range.size() * SecondsPerDay / std::max(1, tickCount());
+    for (double s : Steps)
+        if (s >= target * 0.75) return s / SecondsPerDay;
+    const double days = target / SecondsPerDay;
+    return std::max(1.0, std::ceil(days));
+}
+
+int DayTicker::getSubTickCount(double tickStep) {
+    const double s = std::round(tickStep * SecondsPerDay * 10) / 10;
+    if (s == 2 || s == 120 || s == 7200 || s == 0.2) return 1;
+    if (s == 15 || s == 30 || s == 900 || s == 1800 || s == 10800 || s == 21600 || s == 43200)
+        return 2;
+    if (s == 60 || s == 3600 || s == 86400) return 3;  // quarters of a minute, hour or day
+    return 4;
+}
+
+QString DayTicker::getTickLabel(double tick, const QLocale &, QChar, int) {
+    return FormatDayTime(tick, Format);
+}
+
+ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
+    : QCustomPlot(parent), chart_(chart), ticker_(new DayTicker) {
+    setBackground(Qt::white);
+    setNotAntialiasedElements(QCP::aeAll);
+    setNoAntialiasingOnDrag(true);
+    legend->setVisible(false);
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+    setMouseTracking(true);
+
+    xAxis->setTicker(ticker_);
+    const QPen grey(Qt::gray, 0);
+    xAxis->setBasePen(grey);
+    xAxis->setTickPen(grey);
+    xAxis->setSubTickPen(grey);
+    StyleGrid(xAxis);
+    StyleGrid(yAxis);
+
+    plotLayout()->insertRow(TitleRow);
+    Title = new QCPTextElement(this, QString(), QFont(font().family(), 14));
+    plotLayout()->addElement(TitleRow, 0, Title);
+
+    Channel1 = new ChannelPlottable(xAxis, yAxis, chart_.Channel);
+    Channel1->setName(QStringLiteral("Channel 1"));
+
+    connect(xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange &r) {
+                if (!syncing_) chart_.SetXViewByMouse(r.lower, r.size());
+            });
+    connect(yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange &r) {
+                if (!syncing_) chart_.SetYViewByMouse(r.lower, r.size());
+            });
+    connect(this, &QCustomPlot::mouseMove, this, [this](QMouseEvent *event) {
+        if (axisRect()->rect().contains(event->pos())) emit MouseMoveDataView();
+    });
+    SyncFromModel();
+}
+
+void ChartPlot::SyncFromModel() {
+    syncing_ = true;
+    const ChartAxis &x = chart_.XAxis;
+    const ChartAxis &y = chart_.YAxis;
+    xAxis->setRange(ShownRange(x.Min, x.Span));
+    yAxis->setRange(ShownRange(y.Min, y.Span));
+    ticker_->Format = x.DateTimeFormat;
+    yAxis->setLabel(y.TitleShow ? y.Title : QString());
+    QFont labelFont = yAxis->labelFont();
+    if (labelFont.pointSize() != y.TitleFontSize) {
+        labelFont.setPointSize(y.TitleFontSize);
+        yAxis->setLabelFont(labelFont);
+    }
+    Title->setText(chart_.TitleCaption);
+    QFont titleFont = Title->font();
+    if (titleFont.pointSize() != chart_.TitleFontSize) {
+        titleFont.setPointSize(chart_.TitleFontSize);
+        Title->setFont(titleFont);
+    }
+    Channel1->setPen(QPen(ColorFromWin(chart_.TraceColor), 0));
+    syncing_ = false;
+}
+
+void ChartPlot::PaintChart(QPainter &painter, const QRectF &target) {
+    if (target.width() < 1 || target.height() < 1) return;
+    SyncFromModel();
+    // A picture plays back scaled by the device's resolution over its own, so the plot is laid
+    // out at that many of the picture's pixels, about screen size: text keeps its proportions.
+    QPicture picture;
+    const QPaintDevice *device = painter.device();
+    const double s = device ? double(device->logicalDpiX()) / picture.logicalDpiX() : 1.0;
+    const double t = device ? double(device->logicalDpiY()) / picture.logicalDpiY() : 1.0;
+    const int w = std::max(1, int(target.width() / s));
+    const int h = std::max(1, int(target.height() / t));
+    {
+        QCPPainter p(&picture);
+        p.setMode(QCPPainter::pmVectorized);
+        toPainter(&p, w, h);
+    }
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / (w * s), target.height() / (h * t));
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
+    // The layout was made for the target; lay it out for the screen again.
+    replot(rpQueuedReplot);
+}

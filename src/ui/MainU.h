@@ -1,0 +1,156 @@
+// The main window: owns all program state, lays out the readout, gauge and meter choice, and
+// ties the radio link, the reading pipeline, the chart and the reports together.
+#pragma once
+
+#include <QByteArrayList>
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "base/Settings.h"
+#include "chart/StripChart.h"
+#include "meters/MeterSelection.h"
+#include "meters/MeterTable.h"
+#include "meters/OverrideTable.h"
+#include "meters/RadioTable.h"
+#include "radio/DiscoveryController.h"
+#include "radio/MeterStreamReceiver.h"
+#include "radio/RadioLink.h"
+#include "reading/ReadingPipeline.h"
+#include "ui/FormState.h"
+
+class LevelMeter;
+class TDiscover;
+class TPlot;
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QWidget;
+class TOpNotes;
+class TSetupDlg;
+class TSnapShot;
+
+// Start-up parameters that tests and the demo change; the defaults are the program's own.
+struct TMainOptions {
+    QString settingsPath;  // empty: the user's settings file
+    quint16 discoveryPort = DiscoveryListener::DefaultPort;
+    qint32 firstMeterPort = RadioLink::FirstMeterPort;
+    int maxMeterPort = RadioLink::DefaultMaxMeterPort;
+    int replyTimeoutMs = CommandChannel::DefaultReplyTimeoutMs;
+};
+
+class TMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TMain(const TMainOptions &options = {}, QWidget *parent = nullptr);
+    ~TMain() override;
+
+    // --- State, grouped by subsystem ---
+    Settings Config;
+    MeterTable Meters;
+    OverrideTable Overrides;
+    RadioTable Radios;
+    QByteArrayList TokenList;
+    MeterStreamReceiver Stream{Meters};
+    RadioLink Link{Stream};
+    DiscoveryController Discovery{Radios, TokenList};
+    MeterSelection Selection{Meters};
+    ReadingPipeline Reading{Config};
+    StripChart Chart{Meters, Config, [this] { return Selection.CurrentMeter; }, Reading.ChartSample,
+                     Stream.SampleCount};
+    QTimer Peaktimer;
+
+    int CurrentMeter() const { return Selection.CurrentMeter; }
+    const TMeterRec *CurrentMeterRec() const;
+
+    // --- Radio link ---
+    void StartDiscovery();
+    void ConnectRadio(const QByteArray &host, const QByteArray &portText);
+    // Shows the radio list modally (first show without AutoRun, and File > Connect to Radio).
+    void ShowRadioList();
+
+    // --- Meter catalogue ---
+    bool HandleMeterStatus(const QByteArray &line);
+    void RefreshMeterLists();
+    void ApplyMeterSelection();
+    void ApplyMeterRange();
+
+    // --- Reading and readout ---
+    void UpdateReading();
+    // Stores the response (a ResponseMode number); the menu, the gauge caption and the settings
+    // dialog follow the stored setting.
+    void SetResponseMode(int mode);
+    void SetReadoutFontSize(int size);
+    void ApplyHoldTime();
+
+    // --- Menu commands that show the other windows ---
+    void Setup1Click();
+    void Chart1Click();
+    void Snapshot1Click();
+    void OpNotes1Click();
+
+    // --- Widgets, named as on the form ---
+    QWidget *Panel1 = nullptr;
+    QLabel *LevelLbl = nullptr;
+    LevelMeter *LevelMeterGauge = nullptr;
+    QComboBox *SourceCombo = nullptr;
+    QComboBox *NameCombo = nullptr;
+    QComboBox *NumberCombo = nullptr;
+    QToolButton *DeltaBtn = nullptr;
+    QToolButton *MinBtn = nullptr;
+    QToolButton *MaxBtn = nullptr;
+    QLabel *DescriptionPane = nullptr;
+    QAction *Chart1 = nullptr;
+    QAction *Fast1 = nullptr;
+    QAction *Average1 = nullptr;
+    QAction *Peak1 = nullptr;
+    QMenu *MainPop = nullptr;
+
+    // --- The other windows, created once, hidden, in this order ---
+    TDiscover *Discover = nullptr;
+    TSetupDlg *SetupDlg = nullptr;
+    TSnapShot *SnapShot = nullptr;
+    std::unique_ptr<TPlot> Plot;  // a window of its own, with its settings dialog PlotDlg
+    TOpNotes *OpNotes = nullptr;
+
+    // Arrow keys never reach the drop-downs (FormKeyDown).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void FormCreate(const TMainOptions &options);
+    void FormShow();
+    void BuildLayout();
+    void BuildMenus();
+    void LayoutBottomRow();
+    void MirrorCombos();
+    void SourceComboChange(int index);
+    void NameComboChange(int index);
+    void NumberComboChange(int index);
+    void MaxBtnClick(bool down);
+    void MinBtnClick(bool down);
+    void DeltaBtnClick(bool down);
+    void SyncReadingButtons();
+    void PeaktimerTimer();
+    void CreateWindows();
+    // The one place where a changed setting takes effect in the windows, whoever changed it.
+    void OnSettingChanged(SettingKey key);
+    void ApplyResponseMode();
+    void ApplyStayOnTop();
+    void ApplyChartEnabled();
+    void OnConnectionLost(const QString &reason);
+    void OnConnectFailed(const QString &reason);
+
+    std::unique_ptr<FormState> formState_;
+    bool shownOnce_ = false;
+    bool closing_ = false;
+};

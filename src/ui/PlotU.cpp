@@ -1,0 +1,295 @@
+#include "ui/PlotU.h"
+
+#include "base/Version.h"
+#include "ui/Fonts.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "chart/StripChart.h"
+#include "ui/ChartPlot.h"
+#include "ui/PlotDlgU.h"
+#include "ui/WinColor.h"
+
+namespace {
+constexpr int PanePadding = 3;
+constexpr int RatePaneWidth = 90;
+constexpr int ScrollPaneWidth = 84;
+
+void FitPaneWidth(QLabel *pane, const QString &widest, int designWidth) {
+    pane->setText(widest);
+    pane->setFixedWidth(std::max(designWidth, pane->sizeHint().width() + 2 * PanePadding));
+    pane->clear();
+}
+}  // namespace
+
+void ClickLabel::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) emit clicked();
+    QLabel::mousePressEvent(event);
+}
+
+TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow)
+    : QWidget(nullptr, Qt::Window),
+      chart_(chart),
+      mainWindow_(mainWindow),
+      formState_(ini, "Chart", this, true) {
+    setWindowTitle(QStringLiteral("Dorv Meter ") + QLatin1String(ProductVersionText) +
+                   QStringLiteral(" Chart"));
+    setFont(TahomaFont());
+    resize(ClientWidth, ClientHeight);
+
+    XYplot = new ChartPlot(chart_, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(XYplot, 1);
+    BuildStatusBar();
+    layout->addWidget(StatusBar);
+    BuildMenu();
+
+    PlotDlg = new TPlotDlg(chart_, this);
+
+    redrawTimer_ = new QTimer(this);
+    redrawTimer_->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
+    redrawTimer_->setInterval(RedrawIntervalMs);
+    connect(redrawTimer_, &QTimer::timeout, this, &TPlot::RedrawIfChanged);
+    connect(&chart_, &StripChart::StatusChanged, this, &TPlot::RefreshStatus);
+    connect(XYplot, &ChartPlot::MouseMoveDataView, this, &TPlot::XYplotMouseMoveDataView);
+
+    // Key preview: the window sees every key before its controls do.
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    XYplot->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(XYplot);
+
+    chart_.ShowChartWindow = [this] { ShowChartWindow(); };
+    chart_.ChartWindowVisible = [this] { return isVisible(); };
+    RefreshStatus();
+}
+
+TPlot::~TPlot() {
+    chart_.ShowChartWindow = nullptr;
+    chart_.ChartWindowVisible = nullptr;
+}
+
+void TPlot::BuildStatusBar() {
+    StatusBar = new QWidget(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    auto *row = new QHBoxLayout(StatusBar);
+    row->setContentsMargins(2, 1, 15, 1);
+    row->setSpacing(2);
+    StatusPane = new QLabel(StatusBar);
+    StatusPane->setAlignment(Qt::AlignCenter);
+    RatePane = new QLabel(StatusBar);
+    RatePane->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ScrollPane = new ClickLabel(StatusBar);
+    ScrollPane->setAlignment(Qt::AlignCenter);
+    for (QLabel *pane : {StatusPane, RatePane, static_cast<QLabel *>(ScrollPane)})
+        pane->setFrameShape(QFrame::StyledPanel);
+    // Fixed widths that hold their widest text with a little space on either side, so that the
+    // panes never shift as the texts change; a fallback font may need more than the design widths.
+    FitPaneWidth(RatePane, QStringLiteral("Samples/Sec: 9999"), RatePaneWidth);
+    FitPaneWidth(ScrollPane, QStringLiteral("Auto Scroll: OFF"), ScrollPaneWidth);
+    row->addWidget(StatusPane, 1);
+    row->addWidget(RatePane);
+    row->addWidget(ScrollPane);
+    connect(ScrollPane, &ClickLabel::clicked, this, &TPlot::ScrollPaneClick);
+}
+
+void TPlot::BuildMenu() {
+    image = new QMenu(this);
+    Active1 = image->addAction(QStringLiteral("Active"));
+    Active1->setCheckable(true);
+    Active1->setChecked(true);
+    AutoScroll1 = image->addAction(QStringLiteral("Auto Scroll"));
+    AutoScroll1->setCheckable(true);
+    Clear1 = image->addAction(QStringLiteral("Clear"));
+    Reset1 = image->addAction(QStringLiteral("Reset"));
+    image->addSeparator();  // the view commands above, printing below
+    Print1 = image->addAction(QStringLiteral("Print"));
+    image->addSeparator();  // the settings last
+    Settings1 = image->addAction(QStringLiteral("Settings"));
+
+    connect(image, &QMenu::aboutToShow, this, &TPlot::imagePopup);
+    connect(Active1, &QAction::triggered, this, &TPlot::Active1Click);
+    connect(AutoScroll1, &QAction::triggered, this, &TPlot::AutoScroll1Click);
+    connect(Clear1, &QAction::triggered, this, &TPlot::Clear1Click);
+    connect(Reset1, &QAction::triggered, this, &TPlot::Reset1Click);
+    connect(Print1, &QAction::triggered, this, &TPlot::Print1Click);
+    connect(Settings1, &QAction::triggered, this, &TPlot::Settings1Click);
+
+    XYplot->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(XYplot, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { image->popup(XYplot->mapToGlobal(pos)); });
+}
+
+void TPlot::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        // The main window's always-on-top style, taken while hidden so that nothing flickers.
+        const bool onTop =
+            mainWindow_ && mainWindow_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    }
+    QWidget::setVisible(visible);
+}
+
+void TPlot::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    shownOnce_ = true;
+    formState_.Restore();
+    FormShow();
+    redrawTimer_->start();
+}
+
+void TPlot::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) redrawTimer_->stop();
+}
+
+void TPlot::closeEvent(QCloseEvent *event) {
+    FormClose();
+    // A window never shown in this run has no placement of its own to keep.
+    if (shownOnce_) formState_.Save();
+    event->accept();  // hidden, not destroyed
+}
+
+void TPlot::FormShow() {
+    chart_.SetupChart();
+    chart_.UpdateChartStatus();
+    chart_.ApplyRingBufferSize();
+    active_ = true;
+    Active1->setChecked(true);
+    RedrawIfChanged();
+}
+
+void TPlot::FormClose() {
+    chart_.SetEnabled2(false);
+    chart_.SetEnabled1(false);
+}
+
+void TPlot::ShowChartWindow() {
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    } else {
+        show();
+    }
+}
+
+void TPlot::imagePopup() {
+    active_ = chart_.Enabled1();
+}
+
+void TPlot::Active1Click() {
+    ToggleActive();
+}
+
+void TPlot::ToggleActive() {
+    active_ = !active_;
+    chart_.SetEnabled1(active_);
+    chart_.SetEnabled2(active_);
+    Active1->setChecked(active_);
+}
+
+void TPlot::AutoScroll1Click() {
+    ToggleAutoScroll();
+}
+void TPlot::ScrollPaneClick() {
+    ToggleAutoScroll();
+}
+void TPlot::SetAutoScroll(bool on) {
+    chart_.SetAutoScroll(on);
+}
+void TPlot::ToggleAutoScroll() {
+    chart_.ToggleAutoScroll();
+}
+void TPlot::Clear1Click() {
+    chart_.ClearChart();
+}
+void TPlot::Reset1Click() {
+    chart_.ResetChart();
+}
+void TPlot::Settings1Click() {
+    PlotDlg->exec();
+}
+void TPlot::XYplotMouseMoveDataView() {
+    chart_.UpdateChartStatus();
+}
+
+void TPlot::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    chart_.KeyDown(key, modifiers);
+}
+
+bool TPlot::eventFilter(QObject *watched, QEvent *event) {
+    auto *widget = qobject_cast<QWidget *>(watched);
+    // The popup menu and the settings dialog are windows of their own and keep their keys.
+    if (!widget || widget->window() != this) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        FormKeyDown(key->key(), key->modifiers());
+        return true;  // consumed, listed key or not
+    }
+    if (event->type() == QEvent::ChildAdded) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            child->installEventFilter(this);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TPlot::RefreshStatus() {
+    StatusPane->setText(chart_.StatusText);
+    RatePane->setText(chart_.RateText);
+    ScrollPane->setText(chart_.ScrollText);
+    QPalette p = ScrollPane->palette();
+    p.setColor(QPalette::WindowText, ColorFromWin(chart_.ScrollFontColor));
+    ScrollPane->setPalette(p);
+    AutoScroll1->setChecked(chart_.AutoScrollChecked);
+}
+
+void TPlot::RedrawIfChanged() {
+    if (chart_.Revision() == drawnRevision_) return;
+    drawnRevision_ = chart_.Revision();
+    XYplot->SyncFromModel();
+    XYplot->replot(QCustomPlot::rpQueuedRefresh);
+    ++redraws_;
+}
+
+QPrinter &TPlot::Printer() {
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void TPlot::PreparePrinter(QPrinter &printer) {
+    printer.setDocName(QStringLiteral("Dorv Meter Chart"));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageMargins(QMarginsF(1.0, 1.0, 1.0, 1.0), QPageLayout::Inch);
+}
+
+bool TPlot::PrintChart(QPrinter &printer) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    XYplot->PaintChart(painter, QRectF(0, 0, page.width(), page.height()));
+    return painter.end();
+}
+
+void TPlot::Print1Click() {
+    QPrinter &printer = Printer();
+    PreparePrinter(printer);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!PrintChart(printer))
+        QMessageBox::critical(this, windowTitle(),
+                              QStringLiteral("Error Printing : the printer could not be started"));
+}

@@ -1,0 +1,115 @@
+// The chart window: the plot, a three-pane status bar and the plot's popup menu. It shows the
+// StripChart model, sends it keys, menu commands and mouse view changes, and prints the chart.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <memory>
+
+#include "ui/FormState.h"
+
+class ChartPlot;
+class IniFile;
+class QAction;
+class QMenu;
+class QPrinter;
+class QTimer;
+class StripChart;
+class TPlotDlg;
+
+// A status pane that reports clicks.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
+class TPlot : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int ClientWidth = 752;
+    static constexpr int ClientHeight = 339;
+    // Redraws follow new points at most this often (about 30 a second).
+    static constexpr int RedrawIntervalMs = 34;
+
+    // Also makes itself the model's chart window (ShowChartWindow, ChartWindowVisible).
+    TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow);
+    ~TPlot() override;
+
+    ChartPlot *XYplot = nullptr;
+    QWidget *StatusBar = nullptr;
+    QLabel *StatusPane = nullptr;
+    QLabel *RatePane = nullptr;
+    ClickLabel *ScrollPane = nullptr;
+    QMenu *image = nullptr;
+    QAction *Active1 = nullptr;
+    QAction *AutoScroll1 = nullptr;
+    QAction *Clear1 = nullptr;
+    QAction *Reset1 = nullptr;
+    QAction *Print1 = nullptr;
+    QAction *Settings1 = nullptr;
+    TPlotDlg *PlotDlg = nullptr;
+
+    void FormShow();
+    void FormClose();
+    void imagePopup();
+    void Active1Click();
+    void AutoScroll1Click();
+    void ScrollPaneClick();
+    void Clear1Click();
+    void Reset1Click();
+    void Print1Click();
+    void Settings1Click();
+    void ToggleActive();
+    void SetAutoScroll(bool on);
+    void ToggleAutoScroll();
+    // Every key pressed in the window comes here first and goes no further.
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void XYplotMouseMoveDataView();
+
+    // Shows the window, or brings it to the front when it is shown already.
+    void ShowChartWindow();
+    // Whether the chart counts as sampling, for "Active".
+    bool ActiveFlag() const { return active_; }
+
+    // The printer "Print" uses, made on first use.
+    QPrinter &Printer();
+    // Job name, landscape, one-inch margins.
+    static void PreparePrinter(QPrinter &printer);
+    // Prints the chart on one page; false when the printer could not start.
+    bool PrintChart(QPrinter &printer);
+
+    // Redraws of the plot since the window was made.
+    int RedrawCount() const { return redraws_; }
+
+protected:
+    void setVisible(bool visible) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildMenu();
+    void BuildStatusBar();
+    void RefreshStatus();
+    void RedrawIfChanged();
+
+    StripChart &chart_;
+    QWidget *mainWindow_;
+    FormState formState_;
+    bool shownOnce_ = false;
+    std::unique_ptr<QPrinter> printer_;
+    QTimer *redrawTimer_ = nullptr;
+    quint64 drawnRevision_ = ~quint64(0);
+    int redraws_ = 0;
+    bool active_ = false;
+};

@@ -1,0 +1,162 @@
+#include "ui/SnapshotU.h"
+
+#include "ui/Fonts.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "reports/ReportNumber.h"
+
+namespace {
+
+constexpr QSize ClientSize(423, 476);
+constexpr int ButtonRight = 11;  // from the client area's right edge to the Close button's
+// Tab stops of the report, as a rich-text box sets them: every half inch.
+constexpr double TabStopInches = 0.5;
+
+QTextCharFormat RunFormat(const ReportRun &run) {
+    QTextCharFormat format;
+    format.setFontFamilies(CourierFont().families());
+    format.setFontStyleHint(QFont::TypeWriter);
+    format.setFontFixedPitch(true);
+    format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+    format.setFontPointSize(run.pointSize);
+    return format;
+}
+
+}  // namespace
+
+TSnapShot::TSnapShot(const MeterTable &meters, const RadioTable &radios,
+                     std::function<QByteArray()> apiVersionText,
+                     SnapshotReport::CommandFunction sendCommand, IniFile &ini, QWidget *mainWindow)
+    : ReportWindow(mainWindow, ClientSize, ButtonRight),
+      meters_(meters),
+      radios_(radios),
+      apiVersionText_(std::move(apiVersionText)),
+      sendCommand_(std::move(sendCommand)),
+      mainWindow_(mainWindow),
+      formState_(ini, "Snapshot", this, true) {
+    setObjectName(QStringLiteral("SnapShot"));
+    setWindowTitle(QStringLiteral("Dorv Meter Snapshot"));
+
+    RptMemo = new QTextEdit(this);
+    RptMemo->setObjectName(QStringLiteral("RptMemo"));
+    RptMemo->setAcceptRichText(true);
+    RptMemo->setLineWrapMode(QTextEdit::NoWrap);
+    RptMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    RptMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    RptMemo->setFont(CourierFont());
+    RptMemo->setTabStopDistance(TabStopInches * RptMemo->logicalDpiX());
+    SetTextBox(RptMemo, RptMemo->document());
+
+    setTabOrder(RptMemo, PrintBtn);
+    setTabOrder(PrintBtn, CloseBtn);
+}
+
+void TSnapShot::ShowReport() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TSnapShot::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        ApplyMainStyle();
+        formState_.Restore();
+        shownOnce_ = true;
+    }
+    QWidget::setVisible(visible);
+}
+
+void TSnapShot::ApplyMainStyle() {
+    const bool onTop = mainWindow_ && mainWindow_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void TSnapShot::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // A window restored from the task bar keeps its report; a re-request during the command
+    // waits joins the report being built.
+    if (event->spontaneous() || building_) return;
+    building_ = true;
+    RptMemo->clear();
+    // Built once the window is on screen, so it stays responsive while the radio is asked.
+    QMetaObject::invokeMethod(this, &TSnapShot::FormShow, Qt::QueuedConnection);
+}
+
+void TSnapShot::FormShow() {
+    QPointer<TSnapShot> self(this);
+    building_ = true;
+    RptMemo->clear();
+    RptMemo->setFont(CourierFont());
+
+    SnapshotReport report(meters_, radios_);
+    report.SendCommand = sendCommand_;
+    report.GroupSeparator = GroupSeparator;
+    report.DateTimeText = ReportDateTimeText(QDateTime::currentDateTime());
+
+    // The meter lines are taken before the waits; each section is shown as soon as it is known.
+    report.BeginReport();
+    AppendLines(report, 0);
+    int shown = report.Lines().size();
+    report.AddRadioInfo();
+    if (!self) return;
+    AppendLines(report, shown);
+    shown = report.Lines().size();
+    report.AddFirmwareVersions();
+    if (!self) return;
+    AppendLines(report, shown);
+    shown = report.Lines().size();
+    if (apiVersionText_) report.ApiVersionText = apiVersionText_();
+    report.EndReport();
+    AppendLines(report, shown);
+
+    QTextCursor cursor(RptMemo->document());
+    cursor.movePosition(report.ScrollToTop() ? QTextCursor::Start : QTextCursor::End);
+    RptMemo->setTextCursor(cursor);
+    RptMemo->ensureCursorVisible();
+    if (report.ScrollToTop()) RptMemo->horizontalScrollBar()->setValue(0);
+
+    building_ = false;
+    emit ReportBuilt();
+}
+
+void TSnapShot::AppendLines(const SnapshotReport &report, int from) {
+    const QList<ReportLine> &lines = report.Lines();
+    QTextCursor cursor(RptMemo->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    for (int i = from; i < lines.size(); ++i) {
+        const ReportLine &line = lines[i];
+        const QTextCharFormat first = RunFormat(line.runs.value(0));
+        // The first line fills the empty document's only block; every later one starts a block.
+        if (i == 0) {
+            cursor.setBlockCharFormat(first);
+            cursor.setCharFormat(first);
+        } else {
+            cursor.insertBlock(QTextBlockFormat(), first);
+        }
+        for (const ReportRun &run : line.runs)
+            cursor.insertText(run.text, RunFormat(run));
+    }
+    cursor.endEditBlock();
+}
+
+QString TSnapShot::JobTitle() const {
+    return QStringLiteral("Dorv Meter Report ") + ReportDateTimeText(QDateTime::currentDateTime());
+}
+
+void TSnapShot::closeEvent(QCloseEvent *event) {
+    // A window never shown this run has no placement of its own to keep.
+    if (shownOnce_) formState_.Save();
+    event->accept();
+}

@@ -1,0 +1,223 @@
+// The reduced trace must colour exactly the pixels of every point joined to the next.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <random>
+
+#include "chart/ChartTestSupport.h"
+#include "chart/ChartTrace.h"
+#include "ui/ChannelPlottable.h"
+#include "ui/ChartPlot.h"
+
+namespace {
+
+const QSize Canvas(752, 339);
+const QRect Clip(60, 30, 660, 270);  // the data area
+
+struct View {
+    double xMin, xSpan, yMin, ySpan;
+};
+
+PixelMap XMap(const View &v) {
+    return {double(Clip.left()), v.xMin, Clip.width() / v.xSpan};
+}
+PixelMap YMap(const View &v) {
+    return {double(Clip.top() + Clip.height()), v.yMin, -Clip.height() / v.ySpan};
+}
+
+QImage Blank() {
+    QImage img(Canvas, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+QImage Reduced(const ChartChannel &ch, const View &v, const QPen &pen, size_t *points = nullptr) {
+    QImage img = Blank();
+    QPainter p(&img);
+    p.setClipRect(Clip);
+    TraceScratch scratch;
+    DrawTrace(p, ch, XMap(v), YMap(v), Clip, pen, scratch);
+    if (points) *points = scratch.points.size();
+    return img;
+}
+
+// Every point held, mapped by the same pixel maps, each joined to the next.
+void DrawReference(QPainter &p, const ChartChannel &ch, const PixelMap &xm, const PixelMap &ym,
+                   const QRect &clip, const QPen &pen) {
+    std::vector<QPoint> all;
+    MapTrace(ch, {ch.HeadSeq(), ch.TailSeq()}, xm, ym, all);
+    std::vector<QLine> lines;
+    JoinPoints(all, lines);
+    p.save();
+    p.setClipRect(clip);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(pen);
+    p.drawLines(lines.data(), int(lines.size()));
+    p.restore();
+}
+
+QImage Reference(const ChartChannel &ch, const View &v, const QPen &pen) {
+    QImage img = Blank();
+    QPainter p(&img);
+    DrawReference(p, ch, XMap(v), YMap(v), Clip, pen);
+    return img;
+}
+
+// Number of differing pixels, with the first one for the message.
+int Differences(const QImage &a, const QImage &b, QPoint *first) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && n++ == 0) *first = QPoint(x, y);
+    return n;
+}
+
+void ExpectSamePicture(const ChartChannel &ch, const View &v, const char *what) {
+    for (const QPen &pen : {QPen(Qt::red, 0), QPen(Qt::blue, 1.0)}) {
+        QPoint at;
+        const QImage reduced = Reduced(ch, v, pen);
+        const QImage reference = Reference(ch, v, pen);
+        EXPECT_EQ(Differences(reduced, reference, &at), 0)
+            << what << ", pen width " << pen.widthF() << ", first at " << at.x() << "," << at.y();
+    }
+}
+
+// A noisy reading sampled like the chart does: steps of one interval, and once a "second" a
+// small step back or forward when the clock is corrected.
+void FillLikeSampling(ChartChannel &ch, qint64 n, double x0, double step, unsigned seed,
+                      double spread = 20.0) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0.0, spread / 4);
+    double x = x0, y = -60.0;
+    for (qint64 i = 0; i < n; ++i) {
+        x += step;
+        if (i % 40 == 39) x += step * (double(int(rng() % 5)) - 2.5);
+        y = 0.9 * y + 0.1 * -60.0 + noise(rng);
+        ch.Add(x, std::round(y * 10) / 10);
+    }
+}
+
+}  // namespace
+
+TEST(ChartTrace, FewPointsInViewAreDrawnExactly) {
+    ChartChannel ch(1000);
+    FillLikeSampling(ch, 200, 0.0, 1.0, 1);
+    std::vector<QPoint> out;
+    const View v{0, 210, -90, 60};
+    ReduceTrace(ch, {ch.HeadSeq(), ch.TailSeq()}, XMap(v), YMap(v), out);
+    EXPECT_EQ(out.size(), 200u);  // one pixel column per point: nothing to reduce
+    ExpectSamePicture(ch, v, "200 points");
+}
+
+TEST(ChartTrace, DenseViewsEqualThePlainPolyline) {
+    ChartChannel ch(416667);
+    FillLikeSampling(ch, 416667, 45000.0, 25.0 / 86400000, 2);
+    const double first = ch.FirstX(), last = ch.LastX();
+    const double span = last - first;
+    const View cases[] = {
+        {first, span, -90, 60},                          // everything
+        {first + span * 0.3, span * 0.01, -80, 40},      // a zoomed slice, points both sides
+        {last - 150.0 / 86400, 150.0 / 86400, -90, 60},  // the default 150 s at the end
+        {first - span * 0.5, span * 0.7, -65, 3},        // the trace leaves the top and bottom
+        {first + span * 0.1, span * 0.2, 1e6, 10},       // every point far below the view
+        {first + span * 0.1, span * 3e-5, -90, 60},      // a handful of points
+    };
+    int k = 0;
+    for (const View &v : cases) {
+        const std::string what = "view " + std::to_string(k++);
+        ExpectSamePicture(ch, v, what.c_str());
+    }
+    // Drawing cost follows the pixels: a few points per column at most.
+    size_t drawn = 0;
+    Reduced(ch, cases[0], QPen(Qt::red, 0), &drawn);
+    EXPECT_LE(drawn, size_t(4 * (Clip.width() + 8)));
+}
+
+TEST(ChartTrace, WrappedRingAndWildValues) {
+    ChartChannel ch(50000);
+    FillLikeSampling(ch, 123457, 100.0, 0.001, 3, 400.0);  // head in the middle of a block
+    ch.Add(ch.LastX() + 0.001, 1e30);
+    ch.Add(ch.LastX() + 0.001, -1e30);
+    FillLikeSampling(ch, 3000, ch.LastX(), 0.001, 4, 400.0);
+    const double first = ch.FirstX(), span = ch.LastX() - first;
+    ExpectSamePicture(ch, {first, span, -300, 400}, "wrapped ring, whole");
+    ExpectSamePicture(ch, {first + span * 0.9, span * 0.1, -100, 100}, "wrapped ring, end");
+}
+
+TEST(ChartTrace, DegenerateRuns) {
+    ChartChannel one(10);
+    one.Add(5.0, 1.0);
+    ExpectSamePicture(one, {0, 10, 0, 2}, "single point");
+    ChartChannel column(100000);
+    for (int i = 0; i < 5000; ++i)  // all in one pixel column, in blocks and chunks
+        column.Add(5.0 + i * 1e-9, (i % 3) - 1.0);
+    ExpectSamePicture(column, {0, 10, -2, 4}, "one column");
+    ChartChannel flat(100000);
+    for (int i = 0; i < 5000; ++i)  // all in one pixel
+        flat.Add(5.0 + i * 1e-9, 1.0);
+    ExpectSamePicture(flat, {0, 10, 0, 2}, "one pixel");
+}
+
+namespace {
+// Every point joined, drawn in the plot's own layer in place of the reduced trace.
+class ReferencePlottable : public QCPAbstractPlottable {
+public:
+    ReferencePlottable(QCPAxis *x, QCPAxis *y, const ChartChannel &ch)
+        : QCPAbstractPlottable(x, y), ch_(ch) {}
+    double selectTest(const QPointF &, bool, QVariant *) const override { return -1; }
+    QCPRange getKeyRange(bool &found, QCP::SignDomain) const override {
+        found = false;
+        return {};
+    }
+    QCPRange getValueRange(bool &found, QCP::SignDomain, const QCPRange &) const override {
+        found = false;
+        return {};
+    }
+
+protected:
+    void draw(QCPPainter *painter) override {
+        QPen pen = mPen;
+        pen.setWidthF(painter->modes().testFlag(QCPPainter::pmNoCaching) ? 1.0 : 0.0);
+        // The clip the plot set for this layer (it is not quite clipRect()).
+        DrawReference(*painter, ch_, AxisPixelMap(mKeyAxis.data()), AxisPixelMap(mValueAxis.data()),
+                      painter->clipBoundingRect().toRect(), pen);
+    }
+    void drawLegendIcon(QCPPainter *, const QRectF &) const override {}
+
+private:
+    const ChartChannel &ch_;
+};
+}  // namespace
+
+// The whole plot, title, axes and all: its trace against every point joined in the same layer.
+TEST_F(ChartFixture, PlotPictureEqualsAReferenceRendering) {
+    Select(Meter);
+    FillLikeSampling(chart.Channel, 416667, Noon, 25.0 / 86400000, 5);
+    chart.YAxis.Min = -90;
+    chart.YAxis.Span = 60;
+    for (double span : {chart.XAxis.Span, chart.Channel.LastX() - chart.Channel.FirstX()}) {
+        chart.XAxis.Span = span;
+        chart.XAxis.Min = chart.Channel.LastX() - span;
+        ChartPlot plot(chart);
+        plot.resize(Canvas);
+        plot.SyncFromModel();
+        auto *reference = new ReferencePlottable(plot.xAxis, plot.yAxis, chart.Channel);
+        reference->setPen(plot.Channel1->pen());
+        reference->setAntialiased(false);
+        reference->setVisible(false);
+        const QImage drawn = plot.toPixmap(Canvas.width(), Canvas.height()).toImage();
+        plot.Channel1->setVisible(false);
+        reference->setVisible(true);
+        const QImage expected = plot.toPixmap(Canvas.width(), Canvas.height()).toImage();
+        QPoint at;
+        EXPECT_EQ(Differences(drawn, expected, &at), 0)
+            << "span " << span << ", first at " << at.x() << "," << at.y();
+        // And the trace is there, in the trace colour (red by default).
+        int red = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                red += drawn.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_GT(red, 200);
+    }
+}
