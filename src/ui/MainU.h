@@ -19,6 +19,7 @@
 #include "radio/RadioLink.h"
 #include "reading/ReadingPipeline.h"
 #include "ui/FormState.h"
+#include "ui/MainOptions.h"
 
 class LevelMeter;
 class TDiscover;
@@ -33,15 +34,6 @@ class QWidget;
 class TOpNotes;
 class TSetupDlg;
 class TSnapShot;
-
-// Start-up parameters that tests and the demo change; the defaults are the program's own.
-struct TMainOptions {
-    QString settingsPath;  // empty: the user's settings file
-    quint16 discoveryPort = DiscoveryListener::DefaultPort;
-    qint32 firstMeterPort = RadioLink::FirstMeterPort;
-    int maxMeterPort = RadioLink::DefaultMaxMeterPort;
-    int replyTimeoutMs = CommandChannel::DefaultReplyTimeoutMs;
-};
 
 class TMain : public QMainWindow {
     Q_OBJECT

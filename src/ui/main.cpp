@@ -1,17 +1,25 @@
 // Dorv Meter: shows any meter of a networked transceiver live on a gauge, a readout and a chart.
 #include <QApplication>
 
+#include "base/CommandLine.h"
+#include "base/Version.h"
 #include "ui/AppIcon.h"
 #include "ui/MainU.h"
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
     // The application's own title (task switcher); window titles stay as each window sets them.
     QApplication::setApplicationName(QStringLiteral("Dorv Meter"));
-    QApplication::setApplicationVersion(QStringLiteral(DORV_VERSION));
+    QApplication::setApplicationVersion(QLatin1String(FileVersionText));
+    // Parsed before the application object, so --help and --version need no display.
+    int exitCode = 0;
+    const std::optional<TMainOptions> options =
+        ParseProgramOptions(WithoutToolkitOptions(ArgumentList(argc, argv)), exitCode);
+    if (!options) return exitCode;
+
+    QApplication app(argc, argv);
     QApplication::setWindowIcon(AppIcon());
 
-    TMain Main;
+    TMain Main(*options);
     Main.show();
     return QApplication::exec();
 }

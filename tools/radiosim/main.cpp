@@ -9,6 +9,8 @@
 #include "MeterModel.h"
 #include "MeterStreamer.h"
 #include "SimOptions.h"
+#include "base/CommandLine.h"
+#include "base/Version.h"
 
 namespace {
 bool ParsePort(const QString &text, bool allowZero, quint16 &out) {
@@ -31,12 +33,12 @@ bool ParseSeconds(const QString &text, int &out) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("radiosim"));
+    QCoreApplication::setApplicationVersion(QLatin1String(FileVersionText));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "A simulated radio on loopback: discovery broadcasts, the command API and the meter "
         "stream."));
-    parser.addHelpOption();
     const QCommandLineOption discoveryAddress(
         QStringLiteral("discovery-address"),
         QStringLiteral("Loopback address the discovery datagrams go to (default 127.0.0.1)."),
@@ -72,7 +74,8 @@ int main(int argc, char **argv) {
                                   QStringLiteral("number"), QStringLiteral("1"));
     parser.addOptions({discoveryAddress, discoveryPort, tcpPort, noReply, failCommands, reorder,
                        split, crlf, churn, dropAfter, seconds, seed});
-    parser.process(app);
+    int exitCode = 0;
+    if (!ParseCommandLine(parser, QCoreApplication::arguments(), exitCode)) return exitCode;
 
     SimOptions options;
     const QHostAddress address(parser.value(discoveryAddress));

@@ -1,0 +1,23 @@
+// Start-up parameters of the main window, from the command line or a test; the defaults are the
+// program's own.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "radio/DiscoveryController.h"
+#include "radio/RadioLink.h"
+
+struct TMainOptions {
+    QString settingsPath;  // empty: the user's settings file
+    quint16 discoveryPort = DiscoveryListener::DefaultPort;
+    qint32 firstMeterPort = RadioLink::FirstMeterPort;
+    int maxMeterPort = RadioLink::DefaultMaxMeterPort;
+    int replyTimeoutMs = CommandChannel::DefaultReplyTimeoutMs;
+};
+
+// The options of dorvmeter's command line (arguments: the program's name first). Returns them
+// when the program should start; otherwise the help, the version or an error has been printed
+// and exitCode holds the exit code.
+std::optional<TMainOptions> ParseProgramOptions(const QStringList &arguments, int &exitCode);
