@@ -9,8 +9,37 @@
 Q_LOGGING_CATEGORY(lcIni, "dorv.settings")
 
 namespace {
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// Section and key names match without regard to letter case.
 bool SameName(QByteArrayView a, QByteArrayView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+QByteArray NameKey(QByteArrayView name) {
+    QByteArray key(name.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < name.size(); ++i)
+        key[i] = AsciiLower(name[i]);
+    return key;
+}
+
+// Blanks around a line are not part of it; NUL counts as one (editors and broken copies pad
+// with them).
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\0';
+}
+
+QByteArrayView TrimBlanksAndNul(QByteArrayView v) {
+    while (!v.isEmpty() && IsBlank(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && IsBlank(v.back()))
+        v.chop(1);
+    return v;
 }
 }  // namespace
 
@@ -18,13 +47,17 @@ void IniFile::SetPath(const QString &path) {
     path_ = path;
     loaded_ = false;
     unreadable_ = false;
+    dropsLines_ = false;
+    backedUp_ = false;
     sections_.clear();
+    sectionIndex_.clear();
 }
 
 void IniFile::ensureLoaded() {
     if (loaded_) return;
     loaded_ = true;
     sections_.clear();
+    sectionIndex_.clear();
     QFile f(path_);
     if (path_.isEmpty() || !f.exists()) return;
     if (!f.open(QIODevice::ReadOnly)) {
@@ -38,37 +71,57 @@ void IniFile::ensureLoaded() {
 
 void IniFile::parse(const QByteArray &bytes) {
     Section *current = nullptr;
-    for (const QByteArray &raw : bytes.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(';')) continue;
-        if (line.startsWith('[') && line.endsWith(']')) {
-            const QByteArray name = line.mid(1, line.size() - 2).trimmed();
-            current = findSection(name);
-            if (!current) {
-                sections_.append({name, {}});
-                current = &sections_.last();
-            }
+    qsizetype kept = 0;
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        qsizetype lf = bytes.indexOf('\n', pos);
+        if (lf < 0) lf = bytes.size();
+        const QByteArrayView line =
+            TrimBlanksAndNul(QByteArrayView(bytes.constData() + pos, lf - pos));
+        pos = lf + 1;
+        if (line.isEmpty()) continue;
+        kept += line.size();
+        if (line.size() > MaxLineBytes || kept > MaxKeptBytes) {
+            // No settings file of ours holds such lines: whatever else is in it stays in the
+            // backup copy, the rest is not kept in memory.
+            qCWarning(lcIni) << path_ << "is larger than a settings file; only its start is read";
+            dropsLines_ = true;
+            return;
+        }
+        if (line.startsWith(';')) {  // a comment: dropped at the next write
+            dropsLines_ = true;
             continue;
         }
-        if (!current) continue;  // lines before the first section are dropped
+        if (line.startsWith('[') && line.endsWith(']')) {
+            current = addSection(TrimBlanksAndNul(line.sliced(1, line.size() - 2)));
+            continue;
+        }
+        if (!current) {  // lines before the first section are dropped
+            dropsLines_ = true;
+            continue;
+        }
         Entry e;
         const qsizetype eq = line.indexOf('=');
         if (eq < 0) {
-            e.key = line;
+            e.key = line.toByteArray();
             e.hasValue = false;
         } else {
-            e.key = line.left(eq).trimmed();
-            e.value = line.mid(eq + 1).trimmed();
+            e.key = TrimBlanksAndNul(line.first(eq)).toByteArray();
+            e.value = TrimBlanksAndNul(line.sliced(eq + 1)).toByteArray();
         }
         current->entries.append(e);
     }
 }
 
 IniFile::Section *IniFile::findSection(QByteArrayView name) {
-    for (Section &s : sections_) {
-        if (SameName(s.name, name)) return &s;
-    }
-    return nullptr;
+    const auto it = sectionIndex_.constFind(NameKey(name));
+    return it == sectionIndex_.constEnd() ? nullptr : &sections_[*it];
+}
+
+IniFile::Section *IniFile::addSection(QByteArrayView name) {
+    if (Section *s = findSection(name)) return s;
+    sectionIndex_.insert(NameKey(name), int(sections_.size()));
+    sections_.append({name.toByteArray(), {}});
+    return &sections_.last();
 }
 
 IniFile::Entry *IniFile::findEntry(QByteArrayView section, QByteArrayView key) {
@@ -134,12 +187,7 @@ bool IniFile::setValue(QByteArrayView section, QByteArrayView key, QByteArrayVie
     if (Entry *e = findEntry(section, key)) {
         e->value = value.toByteArray();
     } else {
-        Section *s = findSection(section);
-        if (!s) {
-            sections_.append({section.toByteArray(), {}});
-            s = &sections_.last();
-        }
-        s->entries.append({key.toByteArray(), value.toByteArray(), true});
+        addSection(section)->entries.append({key.toByteArray(), value.toByteArray(), true});
     }
     return save();
 }
@@ -161,10 +209,29 @@ QByteArray IniFile::Serialize() {
 
 bool IniFile::save() {
     if (path_.isEmpty()) return false;
+    if (unreadable_) {
+        // Its settings are unknown to us; writing would replace them with the few we changed.
+        error_ = QStringLiteral("the settings file could not be read, so it is left as it is");
+        return false;
+    }
+    if (dropsLines_ && !backedUp_) {
+        // The rewrite keeps only what it understands; the file as the user left it is kept
+        // beside it, once.
+        const QString backup = path_ + QStringLiteral(".bak");
+        QFile::remove(backup);
+        if (!QFile::copy(path_, backup)) {
+            error_ = QStringLiteral("no backup copy could be made at ") + backup;
+            qCWarning(lcIni) << "cannot write" << path_ << error_;
+            return false;
+        }
+        qCInfo(lcIni) << "lines the rewrite drops are kept in" << backup;
+        backedUp_ = true;
+    }
     // Written to a temporary file and renamed over the old one: never left half-written.
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly) || f.write(Serialize()) < 0 || !f.commit()) {
-        qCWarning(lcIni) << "cannot write" << path_ << f.errorString();
+        error_ = f.errorString();
+        qCWarning(lcIni) << "cannot write" << path_ << error_;
         return false;
     }
     return true;

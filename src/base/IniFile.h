@@ -4,11 +4,18 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
 class IniFile {
 public:
+    // A line longer than this, or a file holding more than MaxKeptBytes of lines, is not a
+    // settings file of ours: reading stops there, and the file is kept as a backup copy
+    // ("<file>.bak") before the first rewrite, as for any file with lines a rewrite drops.
+    static constexpr qsizetype MaxLineBytes = 4096;
+    static constexpr qsizetype MaxKeptBytes = 1024 * 1024;
+
     IniFile() = default;
     explicit IniFile(const QString &path) : path_(path) {}
 
@@ -27,6 +34,9 @@ public:
     bool WriteInteger(QByteArrayView section, QByteArrayView key, qint32 value);
     bool WriteBool(QByteArrayView section, QByteArrayView key, bool value);
     bool WriteString(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+
+    // Why the last write failed.
+    QString ErrorString() const { return error_; }
 
     // The file's bytes as the next write would produce them.
     QByteArray Serialize();
@@ -48,12 +58,17 @@ private:
     void ensureLoaded();
     void parse(const QByteArray &bytes);
     Section *findSection(QByteArrayView name);
+    Section *addSection(QByteArrayView name);
     Entry *findEntry(QByteArrayView section, QByteArrayView key);
     bool setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     bool save();
 
     QString path_;
+    QString error_;
     bool loaded_ = false;
     bool unreadable_ = false;  // the file exists but could not be read: never overwritten
+    bool dropsLines_ = false;  // the file holds lines that the next rewrite drops
+    bool backedUp_ = false;    // ... and they are kept in the backup copy
     QVector<Section> sections_;
+    QHash<QByteArray, int> sectionIndex_;  // names folded to lower case -> index
 };

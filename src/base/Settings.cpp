@@ -92,6 +92,10 @@ bool Settings::Store(SettingKey key, const T &value) {
     if (!f) return false;
     values_.**f = value;
     const bool written = Write(key);
+    if (!written && !writeFailureReported_ && !ini_.Path().isEmpty()) {
+        writeFailureReported_ = true;
+        emit WriteFailed(ini_.ErrorString());
+    }
     emit Changed(key);
     return written;
 }

@@ -84,6 +84,9 @@ public:
 
 Q_SIGNALS:
     void Changed(SettingKey key);
+    // The first change that could not be written, with the reason; later failures are only
+    // logged, since they fail the same way.
+    void WriteFailed(const QString &reason);
 
 private:
     template <class T>
@@ -92,6 +95,7 @@ private:
 
     IniFile ini_;
     SettingValues values_;
+    bool writeFailureReported_ = false;
 };
 
 // The settings folder (created with its parents when missing): the user's roaming configuration

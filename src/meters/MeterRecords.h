@@ -71,6 +71,10 @@ struct TMeterRec {
     double ChartSpan = 0.0;  // days; 0 means not yet set
     double ChartYMin = 0.0;
     double ChartYSpan = 0.0;
+    // The updates a second the radio declares for the meter ("fps"); 0 when it declares none.
+    qint32 Fps = 0;
+    // Values received for the meter so far: a reading whose count stands still is stale.
+    quint32 Arrivals = 0;
 };
 
 // Defaults of an entry created by the status parser, and of the fields ClearMeter resets.

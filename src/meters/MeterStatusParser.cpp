@@ -46,6 +46,10 @@ bool ApplyAttribute(MeterTable &table, int number, QByteArrayView key, QByteArra
         const qint32 v = overrides.OverrideRange(table, number, high ? "HI" : "LOW", value, &ok);
         if (!ok) return false;
         (high ? e.High : e.Low) = v;
+    } else if (SameText(key, "FPS")) {
+        // Only how stale a reading may look depends on it, so a bad rate reads as none.
+        qint32 fps = 0;
+        e.Fps = ParseInt32(TrimControl(value), fps) && fps > 0 ? fps : 0;
     }
     return true;
 }

@@ -29,4 +29,9 @@ void MeterTable::ClearMeter(int index) {
     e.High = MeterDefaults::High;
     e.Low = MeterDefaults::Low;
     e.Scale = MeterDefaults::Scale;
+    e.Fps = 0;
+}
+
+void MeterTable::Clear() {
+    entries_.clear();
 }

@@ -27,6 +27,9 @@ public:
     // outside the table is ignored.
     void ClearMeter(int index);
 
+    // Empties the table, for the catalogue of another radio.
+    void Clear();
+
     // Entry pointer for the hot datagram path; valid until the next growth.
     TMeterRec *data() { return entries_.data(); }
 

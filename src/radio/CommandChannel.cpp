@@ -1,12 +1,16 @@
 #include "radio/CommandChannel.h"
 
-#include <QEventLoop>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QTimer>
 #include <exception>
 #include <limits>
 #include <utility>
+
+#if defined(Q_OS_LINUX)
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
 
 #include "base/TextUtil.h"
 
@@ -16,6 +20,12 @@ namespace {
 QByteArray SuccessPrefix(qint32 n) {
     return "R" + QByteArray::number(n) + "|0|";
 }
+
+// A radio that lost power or its cable never closes the connection; the system's keep-alive
+// probes find it dead after idle + interval x count seconds (about 15 s), not after two hours.
+constexpr int KeepAliveIdleSeconds = 5;
+constexpr int KeepAliveIntervalSeconds = 2;
+constexpr int KeepAliveProbes = 5;
 }  // namespace
 
 template <class F>
@@ -30,10 +40,9 @@ void CommandChannel::Later(F handler) {
 
 CommandChannel::CommandChannel(QObject *parent) : QObject(parent) {
     // Socket events are handled from the event loop, never inside the socket's own signal
-    // emission: a handler may wait for a reply (a nested event loop) or reconnect, and the
-    // socket does not report new data to a handler nested inside its readyRead.
+    // emission: a handler may close the connection or reconnect.
     connect(&RadioIPport, &QTcpSocket::connected, this, [this] {
-        RadioIPport.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        TuneKeepAlive();
         Later([this] { OnTcpConnected(); });
     });
     connect(&RadioIPport, &QTcpSocket::readyRead, this, &CommandChannel::OnSocketReadyRead,
@@ -46,8 +55,23 @@ CommandChannel::CommandChannel(QObject *parent) : QObject(parent) {
 }
 
 CommandChannel::~CommandChannel() {
-    // A wait still on the stack below us must not outlive the channel.
-    EndAllWaits();
+    // Nothing runs for the commands still waiting: whoever waits goes with the program.
+    for (auto &entry : pending_)
+        delete entry.second.deadline;
+}
+
+void CommandChannel::TuneKeepAlive() {
+    RadioIPport.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#if defined(Q_OS_LINUX)
+    const int fd = int(RadioIPport.socketDescriptor());
+    const int options[][2] = {{TCP_KEEPIDLE, KeepAliveIdleSeconds},
+                              {TCP_KEEPINTVL, KeepAliveIntervalSeconds},
+                              {TCP_KEEPCNT, KeepAliveProbes}};
+    for (const auto &o : options) {
+        if (::setsockopt(fd, IPPROTO_TCP, o[0], &o[1], sizeof o[1]) != 0)
+            qCDebug(lcCommand) << "keep-alive option" << o[0] << "refused";
+    }
+#endif
 }
 
 bool CommandChannel::IsConnected() const {
@@ -67,6 +91,7 @@ void CommandChannel::ConnectToRadio(const QString &host, quint16 port) {
     discarding_ = false;
     connected_ = false;
     connecting_ = true;
+    sealed_ = false;
     RadioIPport.connectToHost(host, port);
 }
 
@@ -75,7 +100,14 @@ void CommandChannel::Close() {
     connected_ = false;
     connecting_ = false;
     RadioIPport.abort();
-    EndAllWaits();
+    CancelPending();
+}
+
+void CommandChannel::Abandon(const QString &reason) {
+    if (!connected_) return;
+    ++attempt_;  // what the socket still reports of this connection is stale now
+    RadioIPport.abort();
+    EndConnection(reason);
 }
 
 void CommandChannel::OnTcpConnected() {
@@ -87,6 +119,7 @@ void CommandChannel::OnTcpConnected() {
 
 void CommandChannel::OnSocketReadyRead() {
     const QByteArray data = RadioIPport.readAll();
+    bytesReceived_ += quint64(data.size());
     if (!data.isEmpty()) OnTcpData(data);
 }
 
@@ -109,15 +142,13 @@ void CommandChannel::OnSocketError(const QString &reason) {
 void CommandChannel::EndConnection(const QString &reason) {
     connected_ = false;
     qCInfo(lcCommand) << "connection lost:" << reason;
-    EndAllWaits();
+    CancelPending();
     emit ConnectionLost(reason);
 }
 
-void CommandChannel::EndAllWaits() {
-    for (Pending *p : std::as_const(pending_)) {
-        p->done = true;
-        p->loop->quit();
-    }
+void CommandChannel::CancelPending() {
+    while (!pending_.empty())
+        Finish(pending_.begin()->first, CommandResult::NotSent);
 }
 
 void CommandChannel::RememberCommand(qint32 n) {
@@ -132,46 +163,69 @@ QByteArray CommandChannel::ReplyOf(qint32 n) const {
     return replies_.value(n);
 }
 
-bool CommandChannel::SendCommand(QByteArrayView cmd) {
-    return SendCommand(cmd, nullptr);
-}
-
-bool CommandChannel::SendCommand(QByteArrayView cmd, QByteArray *reply) {
-    if (reply) reply->clear();
-    if (!IsConnected()) return false;
+qint32 CommandChannel::SendCommand(QByteArrayView cmd, const QObject *context, CommandDone done) {
+    Pending p;
+    p.context = context;
+    p.hasContext = context != nullptr;
+    p.done = std::move(done);
+    if (!IsConnected() || sealed_) {
+        Deliver(std::move(p), {CommandResult::NotSent, {}});
+        return -1;
+    }
 
     CommandSeq =
         CommandSeq == std::numeric_limits<qint32>::max() ? 0 : static_cast<qint32>(CommandSeq + 1);
     const qint32 n = CommandSeq;
     const QByteArray line = "C" + QByteArray::number(n) + "|" + TrimControl(cmd) + "\n";
     RememberCommand(n);
+    // A command of the same number from 2^32 commands ago cannot still wait, but never lose one.
+    Finish(n, CommandResult::NotSent);
+
     if (RadioIPport.write(line) != line.size()) {
         qCInfo(lcCommand) << "send failed:" << RadioIPport.errorString();
-        return false;
+        Deliver(std::move(p), {CommandResult::NotSent, {}});
+        return -1;
     }
+    // Each command has its own deadline, so a command sent while this one waits neither ends
+    // nor extends it.
+    p.deadline = new QTimer(this);
+    p.deadline->setSingleShot(true);
+    p.deadline->setTimerType(Qt::PreciseTimer);
+    connect(p.deadline, &QTimer::timeout, this, [this, n] { Finish(n, CommandResult::NoSuccess); });
+    p.deadline->start(qMax(0, ReplyTimeoutMs));
+    pending_.emplace(n, std::move(p));
+    return n;
+}
 
-    // Each command has its own loop, flag and time-out, so a command sent while this one
-    // waits (from any handler run by the loop) neither ends nor extends this wait.
-    QEventLoop loop;
-    Pending p;
-    p.loop = &loop;
-    pending_.insert(n, &p);
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    timeout.setTimerType(Qt::PreciseTimer);
-    connect(&timeout, &QTimer::timeout, &loop, [&p] {
-        p.done = true;
-        p.loop->quit();
-    });
-    timeout.start(qMax(0, ReplyTimeoutMs));
+qint32 CommandChannel::SendLastCommand(QByteArrayView cmd, const QObject *context,
+                                       CommandDone done) {
+    CancelPending();
+    const qint32 n = SendCommand(cmd, context, std::move(done));
+    sealed_ = true;
+    return n;
+}
 
-    const QPointer<CommandChannel> self(this);
-    if (!p.done) loop.exec();
-    if (!self) return false;  // destroyed by a handler during the wait
+void CommandChannel::Finish(qint32 n, CommandResult::Outcome outcome) {
+    const auto it = pending_.find(n);
+    if (it == pending_.end()) return;
+    Pending p = std::move(it->second);
+    pending_.erase(it);
+    delete p.deadline;
+    p.deadline = nullptr;
+    Deliver(std::move(p), {outcome, replies_.value(n)});
+}
 
-    pending_.remove(n);
-    if (reply) *reply = replies_.value(n);
-    return p.success;
+void CommandChannel::Deliver(Pending p, const CommandResult &result) {
+    if (!p.done) return;
+    // Never from inside the line parser or a close: the caller's next step may send, close or
+    // reconnect.
+    QMetaObject::invokeMethod(
+        this,
+        [p = std::move(p), result] {
+            if (p.hasContext && !p.context) return;
+            p.done(result);
+        },
+        Qt::QueuedConnection);
 }
 
 void CommandChannel::OnTcpData(QByteArrayView bytes) {
@@ -241,12 +295,7 @@ void CommandChannel::RecordReply(qint32 n, const QByteArray &trimmed) {
     const auto known = replies_.find(n);
     if (known != replies_.end() && !known->startsWith(SuccessPrefix(n))) *known = trimmed;
 
-    Pending *p = pending_.value(n);
-    if (p && !p->done && success) {
-        p->success = true;
-        p->done = true;
-        p->loop->quit();
-    }
+    if (success) Finish(n, CommandResult::Success);
 }
 
 bool CommandChannel::HandleVersionLine(const QByteArray &line) {

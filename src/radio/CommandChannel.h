@@ -1,16 +1,32 @@
-// The TCP command connection to the radio: numbered commands with a reply wait that keeps the
-// user interface running, and the assembly and routing of the lines the radio sends.
+// The TCP command connection to the radio: numbered commands, each completed by its own reply
+// or its own deadline without ever waiting inside a handler, and the assembly and routing of the
+// lines the radio sends.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpSocket>
 #include <functional>
+#include <map>
 
-class QEventLoop;
+class QTimer;
+
+// How one command ended.
+struct CommandResult {
+    enum Outcome {
+        Success,    // its success reply "R<n>|0|" arrived in time
+        NoSuccess,  // sent, but no success reply came before its deadline
+        NotSent,    // not connected, or the connection ended or was shut before it completed
+    };
+    Outcome outcome = NotSent;
+    QByteArray reply;  // its reply line (trimmed), empty when none came
+    bool ok() const { return outcome == Success; }
+};
+using CommandDone = std::function<void(const CommandResult &result)>;
 
 class CommandChannel : public QObject {
     Q_OBJECT
@@ -32,15 +48,28 @@ public:
     // Starts connecting; Connected or ConnectFailed follows. An attempt still under way is
     // dropped first.
     void ConnectToRadio(const QString &host, quint16 port);
-    // Closes the connection without further signals; pending waits end with false.
+    // Closes the connection without further signals; pending commands end NotSent.
     void Close();
 
-    // Numbers and sends the command (trimmed of blanks and control characters) and waits,
-    // running the event loop, for its success reply "R<n>|0|" or ReplyTimeoutMs. False at once
-    // when not connected or when the connection is lost during the wait. reply, when given,
-    // receives this command's reply line (trimmed), or stays empty when none came.
-    bool SendCommand(QByteArrayView cmd);
-    bool SendCommand(QByteArrayView cmd, QByteArray *reply);
+    // Numbers and sends the command (trimmed of blanks and control characters). done, when
+    // given, runs once from the event loop: at the command's success reply, at its deadline
+    // ReplyTimeoutMs after sending (NoSuccess), or NotSent when it could not be sent or the
+    // connection ended or was shut first. A command sent meanwhile neither ends nor extends
+    // it. When context is given and destroyed first, done is dropped. Returns the command's
+    // number, or -1 when it was not sent.
+    qint32 SendCommand(QByteArrayView cmd, const QObject *context = nullptr, CommandDone done = {});
+
+    // Ends every command still waiting with NotSent; their done functions run as usual.
+    void CancelPending();
+    // The last command of the connection: cancels every pending one, sends cmd and refuses
+    // every command after it until the next ConnectToRadio.
+    qint32 SendLastCommand(QByteArrayView cmd, const QObject *context, CommandDone done);
+    int PendingCount() const { return int(pending_.size()); }
+
+    // Bytes received since the channel was made: the radio is alive while this grows.
+    quint64 BytesReceived() const { return bytesReceived_; }
+    // Ends the connection as lost (ConnectionLost follows), as a closed one would end.
+    void Abandon(const QString &reason);
 
     // Number of the last command sent; the next is this plus one, 2147483647 wraps to 0.
     qint32 CommandSeq = 0;
@@ -77,9 +106,10 @@ Q_SIGNALS:
 
 private:
     struct Pending {
-        QEventLoop *loop = nullptr;
-        bool done = false;
-        bool success = false;
+        QTimer *deadline = nullptr;
+        QPointer<const QObject> context;
+        bool hasContext = false;
+        CommandDone done;
     };
 
     // Runs handler from the event loop, unless another connection attempt began meanwhile.
@@ -90,17 +120,22 @@ private:
     void OnSocketDisconnected();
     void OnSocketError(const QString &reason);
     void EndConnection(const QString &reason);
-    void EndAllWaits();
+    // Completes command n (if it still waits) with outcome; its done runs from the event loop.
+    void Finish(qint32 n, CommandResult::Outcome outcome);
+    void Deliver(Pending p, const CommandResult &result);
     void RecordReply(qint32 n, const QByteArray &trimmed);
     void RememberCommand(qint32 n);
+    void TuneKeepAlive();
 
     QTcpSocket RadioIPport;
-    QHash<qint32, Pending *> pending_;   // commands whose wait is running
+    std::map<qint32, Pending> pending_;  // commands waiting for their reply or deadline
     QHash<qint32, QByteArray> replies_;  // recent commands -> their reply line
     QList<qint32> replyOrder_;           // oldest first, at most ReplyHistory
     qsizetype readPos_ = 0;              // start of the unprocessed part of ReceiveBuffer
-    bool discarding_ = false;            // inside a line that went over MaxLineBytes
-    bool connected_ = false;             // Connected was emitted and no loss since
-    bool connecting_ = false;            // an attempt is under way
-    int attempt_ = 0;                    // events of older attempts are ignored
+    quint64 bytesReceived_ = 0;
+    bool discarding_ = false;  // inside a line that went over MaxLineBytes
+    bool connected_ = false;   // Connected was emitted and no loss since
+    bool connecting_ = false;  // an attempt is under way
+    bool sealed_ = false;      // the last command was sent: nothing more until a new connection
+    int attempt_ = 0;          // events of older attempts are ignored
 };

@@ -93,6 +93,7 @@ bool DiscoveryListener::Start() {
         qCWarning(lcDiscovery) << "cannot listen on port" << Port << ":" << socket_.errorString();
         return false;
     }
+    qCInfo(lcDiscovery) << "listening for radios on UDP port" << socket_.localPort();
     return true;
 }
 

@@ -29,9 +29,8 @@ void DiscoveryController::StopListening() {
 
 void DiscoveryController::ConnectListed(int index) {
     if (index < 0 || index >= radios_.RadioCount || index >= radios_.radios.size()) return;
-    const TRadioRec &r = radios_.radios[index];
-    const QByteArray ip = r.ip.bytes(), port = r.port.bytes();
-    if (ConnectRadio) ConnectRadio(ip, port);
+    const TRadioRec r = radios_.radios[index];
+    if (ConnectRadio) ConnectRadio(r.ip.bytes(), r.port.bytes(), r);
     DiscoveryOpen = false;
 }
 
@@ -40,13 +39,21 @@ void DiscoveryController::OnDiscoveryData(const QByteArray &datagram) {
     DiscoveryValues v;
     if (!ParseDiscovery(datagram, tokenList_, v)) return;
 
-    if (!AutoRun || AutoRun()) {
+    // The radio connected before comes back: connected again, wherever it is now. Until
+    // then every other radio is only listed.
+    const bool waitForPreferred = !PreferredSerial.isEmpty();
+    if (waitForPreferred ? v.serial == PreferredSerial : (!AutoRun || AutoRun())) {
         DiscoveryOpen = false;
+        const TRadioRec record = ToRadioRec(v);
         // The values as received, not cut to the record's 32 characters.
-        if (ConnectRadio) ConnectRadio(v.ip, v.port);
-        radios_.RadioCount = 1;
-        radios_.radios.resize(1);
-        radios_.radios[0] = ToRadioRec(v);
+        if (ConnectRadio) ConnectRadio(v.ip, v.port, record);
+        if (!AutoRun || AutoRun()) {
+            radios_.RadioCount = 1;
+            radios_.radios.resize(1);
+            radios_.radios[0] = record;
+            // The list's entries name table rows that are gone now.
+            if (ClearList) ClearList();
+        }
         return;
     }
 

@@ -1,5 +1,7 @@
 // What happens with each discovery datagram: connect to the first radio heard (AutoRun), or
-// list every distinct radio for the user to choose from.
+// list every distinct radio for the user to choose from. Once a radio has been connected, that
+// radio (by its serial number, whatever its address) is the one connected again after a loss;
+// others are only listed, for the user to choose.
 #pragma once
 
 #include <QByteArray>
@@ -25,8 +27,13 @@ public:
 
     // The "AutoRun" setting.
     std::function<bool()> AutoRun;
-    // Connects to a radio (TMain::ConnectRadio, which also stops listening).
-    std::function<void(const QByteArray &ip, const QByteArray &port)> ConnectRadio;
+    // Connects to a radio (TMain::ConnectRadio, which also stops listening): its address and
+    // port as announced, and its record.
+    std::function<void(const QByteArray &ip, const QByteArray &port, const TRadioRec &radio)>
+        ConnectRadio;
+    // The serial number of the radio last connected; empty until one was. Set by the owner
+    // when a connection comes up.
+    QByteArray PreferredSerial;
     // The radio list (TDiscover::Attach sets these): whether it holds a text (compared as
     // SameDisplayText does), appending an entry with its radio table index, emptying it,
     // selecting an entry and moving the focus to the Connect button.

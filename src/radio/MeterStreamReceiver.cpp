@@ -16,9 +16,12 @@ bool MeterStreamReceiver::OnUdpDataIn(const char *data, qsizetype length,
         // Numbers of 0x8000 and above read negative: they have no entry and are skipped.
         if (number < 0) continue;
         if (number > table_.lastIndex()) table_.GrowForStream(number);
-        table_[number].RawValue = ReadSmallintBE(data, pos + 2);
+        TMeterRec &meter = table_[number];
+        meter.RawValue = ReadSmallintBE(data, pos + 2);
+        ++meter.Arrivals;
     }
     ++SampleCount;
+    ++Accepted;
     if (ReadingUpdate) ReadingUpdate();
     return true;
 }

@@ -16,6 +16,8 @@ public:
     QByteArray RadioAddress;
     // Meter datagrams accepted since the chart's last rate tick.
     qint32 SampleCount = 0;
+    // Meter datagrams accepted since the receiver was made.
+    quint64 Accepted = 0;
     // Runs once per accepted datagram, after all its pairs are stored (UpdateReading).
     std::function<void()> ReadingUpdate;
 

@@ -41,11 +41,30 @@ QString ReportLine::text() const {
     return out;
 }
 
-void SnapshotReport::Build() {
+void SnapshotReport::Build(std::function<void()> done) {
     BeginReport();
-    AddRadioInfo();
-    AddFirmwareVersions();
-    EndReport();
+    linesAdded();
+    ask("info", [this, done = std::move(done)](bool success, const QByteArray &reply) {
+        AddRadioInfo(success, reply);
+        linesAdded();
+        ask("version", [this, done](bool success, const QByteArray &reply) {
+            AddFirmwareVersions(success, reply);
+            EndReport();
+            linesAdded();
+            if (done) done();
+        });
+    });
+}
+
+void SnapshotReport::ask(QByteArrayView command, CommandDone done) {
+    if (SendCommand)
+        SendCommand(command, std::move(done));
+    else
+        done(false, {});
+}
+
+void SnapshotReport::linesAdded() {
+    if (LinesAdded) LinesAdded();
 }
 
 void SnapshotReport::BeginReport() {
@@ -65,19 +84,20 @@ void SnapshotReport::BeginReport() {
     }
 }
 
-void SnapshotReport::AddRadioInfo() {
+void SnapshotReport::AddRadioInfo(bool success, const QByteArray &reply) {
     append(QString());
     heading(QStringLiteral("Radio Info:"));
-    addReplyItems("info", ',', &SnapshotReport::InfoLine);
+    addReplyItems(success, reply, ',', &SnapshotReport::InfoLine);
 }
 
-void SnapshotReport::AddFirmwareVersions() {
+void SnapshotReport::AddFirmwareVersions(bool success, const QByteArray &reply) {
     append(QString());
     heading(QStringLiteral("Firmware Versions:"));
-    addReplyItems("version", '#', &SnapshotReport::VersionLine);
+    addReplyItems(success, reply, '#', &SnapshotReport::VersionLine);
 }
 
 void SnapshotReport::EndReport() {
+    if (ApiVersion) ApiVersionText = ApiVersion();
     append(QString());
     heading(QStringLiteral("API Version:"));
     append(Latin1(ApiVersionText));
@@ -146,11 +166,9 @@ void SnapshotReport::heading(const QString &text) {
     append(text);
 }
 
-void SnapshotReport::addReplyItems(QByteArrayView command, char delimiter,
+void SnapshotReport::addReplyItems(bool success, const QByteArray &reply, char delimiter,
                                    QString (*line)(QByteArrayView, QByteArrayView)) {
-    if (!SendCommand) return;
-    QByteArray reply;
-    if (!SendCommand(command, &reply)) return;
+    if (!success) return;
     QByteArrayList items;
     SplitDelimited(delimiter, ReplyBody(reply), items);
     for (const QByteArray &item : items) {

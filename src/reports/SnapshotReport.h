@@ -28,9 +28,10 @@ struct ReportLine {
 
 class SnapshotReport {
 public:
-    // Sends a command and waits for its reply; true when the success reply "R<n>|0|..." came,
-    // with *reply the reply line, trimmed.
-    using CommandFunction = std::function<bool(QByteArrayView cmd, QByteArray *reply)>;
+    // How a command ended: success when its reply "R<n>|0|..." came, with that line (trimmed).
+    using CommandDone = std::function<void(bool success, const QByteArray &reply)>;
+    // Sends a command; done runs once when it has ended (at once, or later from the event loop).
+    using CommandFunction = std::function<void(QByteArrayView cmd, CommandDone done)>;
 
     static constexpr int InfoKeyWidth = 15;
 
@@ -38,16 +39,22 @@ public:
         : meters_(meters), radios_(radios) {}
 
     QByteArray ApiVersionText;
+    // When set, gives ApiVersionText as it stands when the report reaches it.
+    std::function<QByteArray()> ApiVersion;
     CommandFunction SendCommand;  // unset: no radio to ask, both reply sections stay empty
-    QString DateTimeText;         // see ReportDateTimeText
+    // Runs after each part of the report has been appended, for a window that shows it as it
+    // grows.
+    std::function<void()> LinesAdded;
+    QString DateTimeText;  // see ReportDateTimeText
     QString GroupSeparator = QLocale::system().groupSeparator();
 
-    // Builds the whole report afresh. The steps below are its parts in order, for a caller
-    // that shows the report while the command replies are awaited; each appends whole lines.
-    void Build();
+    // Builds the whole report afresh: the meter lines at once, then "info" and, once that has
+    // ended, "version" and their sections, then the rest. done runs when it is complete. The
+    // steps below are its parts in order; each appends whole lines.
+    void Build(std::function<void()> done = {});
     void BeginReport();  // title, meter readings
-    void AddRadioInfo();
-    void AddFirmwareVersions();
+    void AddRadioInfo(bool success, const QByteArray &reply);
+    void AddFirmwareVersions(bool success, const QByteArray &reply);
     void EndReport();  // API version, discovered radios
 
     const QList<ReportLine> &Lines() const { return lines_; }
@@ -70,8 +77,10 @@ public:
 private:
     void append(const QString &text);
     void heading(const QString &text);
-    void addReplyItems(QByteArrayView command, char delimiter,
+    void addReplyItems(bool success, const QByteArray &reply, char delimiter,
                        QString (*line)(QByteArrayView, QByteArrayView));
+    void ask(QByteArrayView command, CommandDone done);
+    void linesAdded();
 
     const MeterTable &meters_;
     const RadioTable &radios_;

@@ -11,7 +11,10 @@
 #include "ui/FormState.h"
 
 void ShowAboutBox(QWidget *mainWindow) {
-    QDialog box(mainWindow);
+    // Modal to the main window, without a loop of its own; it goes when closed.
+    auto *dialog = new QDialog(mainWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QDialog &box = *dialog;
     box.setObjectName(QStringLiteral("About"));
     box.setWindowTitle(QObject::tr("About Dorv Meter"));
     auto *icon = new QLabel(&box);
@@ -35,5 +38,5 @@ void ShowAboutBox(QWidget *mainWindow) {
     layout->addWidget(buttons);
     box.adjustSize();
     if (mainWindow) CentreOver(&box, mainWindow);
-    box.exec();
+    box.open();
 }

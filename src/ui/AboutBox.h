@@ -5,5 +5,5 @@
 
 class QWidget;
 
-// Shows the box modally, placed over the main window.
+// Shows the box modal to the main window and placed over it; returns at once.
 void ShowAboutBox(QWidget *mainWindow);

@@ -16,13 +16,16 @@ constexpr char KeyMaximized[] = "Maximized";
 constexpr int MinSavedExtent = 50;
 }  // namespace
 
-QPoint CentredWithin(const QRect &owner, const QSize &size, const QRect &area) {
-    QPoint corner = owner.center() - QPoint(size.width() / 2, size.height() / 2);
+QPoint KeptWithin(QPoint corner, const QSize &size, const QRect &area) {
     if (area.isEmpty()) return corner;
     // Right and bottom first, so a window larger than the area keeps its top-left corner in it.
     corner.setX(qMax(area.left(), qMin(corner.x(), area.right() + 1 - size.width())));
     corner.setY(qMax(area.top(), qMin(corner.y(), area.bottom() + 1 - size.height())));
     return corner;
+}
+
+QPoint CentredWithin(const QRect &owner, const QSize &size, const QRect &area) {
+    return KeptWithin(owner.center() - QPoint(size.width() / 2, size.height() / 2), size, area);
 }
 
 void CentreOver(QWidget *window, const QWidget *owner) {
@@ -59,15 +62,24 @@ void FormState::Save() {
 bool FormState::Restore() {
     if (!Saved()) return false;
     QPoint corner(ini_.ReadInteger(section_, KeyLeft, 0), ini_.ReadInteger(section_, KeyTop, 0));
-    if (!QGuiApplication::screenAt(corner)) {
-        const QScreen *primary = QGuiApplication::primaryScreen();
-        corner = primary ? primary->geometry().topLeft() : QPoint(0, 0);
+    const QScreen *screen = QGuiApplication::screenAt(corner);
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+        corner = screen ? screen->geometry().topLeft() : QPoint(0, 0);
     }
+    // A hand-edited or foreign size never asks for more than the screen can show, and the
+    // window keeps all of itself on that screen where it fits.
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QSize size = window_->size();
     if (saveSize_) {
-        const int w = ini_.ReadInteger(section_, KeyWidth, window_->width());
-        const int h = ini_.ReadInteger(section_, KeyHeight, window_->height());
-        window_->resize(qMax(w, MinSavedExtent), qMax(h, MinSavedExtent));
+        size = QSize(ini_.ReadInteger(section_, KeyWidth, size.width()),
+                     ini_.ReadInteger(section_, KeyHeight, size.height()))
+                   .expandedTo(QSize(MinSavedExtent, MinSavedExtent))
+                   .expandedTo(window_->minimumSize());
+        if (!area.isEmpty()) size = size.boundedTo(area.size().expandedTo(window_->minimumSize()));
+        window_->resize(size);
     }
+    corner = KeptWithin(corner, size, area);
     window_->move(corner);
     if (ini_.ReadBool(section_, KeyMaximized, false)) {
         window_->setWindowState(window_->windowState() | Qt::WindowMaximized);

@@ -9,6 +9,9 @@
 class IniFile;
 class QWidget;
 
+// corner moved as little as needed to keep a window of the given frame size inside area (the
+// screen's available space); an empty area leaves it as it is.
+QPoint KeptWithin(QPoint corner, const QSize &size, const QRect &area);
 // The top-left corner that centres a window of the given frame size over owner, moved as little
 // as needed to keep it inside area (the screen's available space), so a dialog opened over a
 // window near a screen edge is never partly off the screen. An empty area leaves it centred.

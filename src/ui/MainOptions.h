@@ -15,6 +15,7 @@ struct TMainOptions {
     qint32 firstMeterPort = RadioLink::FirstMeterPort;
     int maxMeterPort = RadioLink::DefaultMaxMeterPort;
     int replyTimeoutMs = CommandChannel::DefaultReplyTimeoutMs;
+    int silenceTimeoutMs = RadioLink::DefaultSilenceTimeoutMs;
 };
 
 // The options of dorvmeter's command line (arguments: the program's name first). Returns them

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -25,6 +26,8 @@
 #include "ui/PlotU.h"
 #include "ui/SetupDlgU.h"
 #include "ui/SnapshotU.h"
+
+Q_LOGGING_CATEGORY(lcMain, "dorv.ui.main")
 
 namespace {
 // Form geometry at 96 dots per inch.
@@ -46,6 +49,9 @@ constexpr qint32 MaxHoldSeconds = 2000000;
 // Largest readout size, as the settings dialog offers; a larger size from a hand-edited
 // settings file would ask for glyphs far beyond any screen.
 constexpr int MaxReadoutFontSize = 100;
+constexpr int FreshnessCheckMs = 250;
+// How long a one-off problem (a settings file that cannot be written) stays in the status bar.
+constexpr int NoticeMs = 15000;
 
 }  // namespace
 
@@ -91,25 +97,36 @@ void TMain::FormCreate(const TMainOptions &options) {
     ApplyHoldTime();
     setWindowFlag(Qt::WindowStaysOnTopHint, Config->StayOnTop);
     connect(&Config, &Settings::Changed, this, &TMain::OnSettingChanged);
+    connect(&Config, &Settings::WriteFailed, this, &TMain::OnSettingsWriteFailed);
 
     Stream.ReadingUpdate = [this] { UpdateReading(); };
     Selection.OnMeterSelected = [this] { ApplyMeterSelection(); };
 
+    Link.FirstPort = options.firstMeterPort;
     Link.MeterPort = options.firstMeterPort - 1;
     Link.MaxMeterPort = options.maxMeterPort;
+    Link.SilenceTimeoutMs = options.silenceTimeoutMs;
     Link.Channel.ReplyTimeoutMs = options.replyTimeoutMs;
     Link.Channel.HandleMeterStatus = [this](const QByteArray &line) {
         return HandleMeterStatus(line);
     };
-    // "Connecting to" gives way to the meter's description as soon as the radio answers.
-    connect(&Link.Channel, &CommandChannel::Connected, statusBar(), &QStatusBar::clearMessage);
+    connect(&Link.Channel, &CommandChannel::Connected, this, &TMain::OnConnected);
     connect(&Link.Channel, &CommandChannel::ConnectionLost, this, &TMain::OnConnectionLost);
     connect(&Link.Channel, &CommandChannel::ConnectFailed, this, &TMain::OnConnectFailed);
+    connect(&Link, &RadioLink::MeterPortFailed, this, [this](int first, int last) {
+        notice_ = tr("No free UDP port for the meter stream (%1 to %2): no readings")
+                      .arg(first)
+                      .arg(last);
+        ShowStatus();
+    });
     Discovery.DiscoveryUDPport.Port = options.discoveryPort;
     Discovery.AutoRun = [this] { return Config->AutoRun; };
-    Discovery.ConnectRadio = [this](const QByteArray &ip, const QByteArray &port) {
-        ConnectRadio(ip, port);
-    };
+    Discovery.ConnectRadio = [this](const QByteArray &ip, const QByteArray &port,
+                                    const TRadioRec &radio) { ConnectRadio(ip, port, radio); };
+
+    // Often enough that a stale reading shows within a fraction of a second of its limit.
+    freshnessCheck_.setInterval(FreshnessCheckMs);
+    connect(&freshnessCheck_, &QTimer::timeout, this, &TMain::CheckFreshness);
 
     CreateWindows();
 }
@@ -120,8 +137,10 @@ void TMain::CreateWindows() {
     SetupDlg = new TSetupDlg(Config, this);
     SnapShot = new TSnapShot(
         Meters, Radios, [this] { return Link.Channel.ApiVersionText; },
-        [this](QByteArrayView cmd, QByteArray *reply) {
-            return Link.Channel.SendCommand(cmd, reply);
+        [this](QByteArrayView cmd, SnapshotReport::CommandDone done) {
+            Link.Channel.SendCommand(
+                cmd, SnapShot,
+                [done = std::move(done)](const CommandResult &r) { done(r.ok(), r.reply); });
         },
         Config.Ini(), this);
     Plot = std::make_unique<TPlot>(Chart, Config.Ini(), this);
@@ -307,9 +326,13 @@ void TMain::FormShow() {
 // --- Radio link ---
 
 void TMain::StartDiscovery() {
-    if (!Discovery.StartDiscovery())
-        statusBar()->showMessage(
-            tr("Cannot listen for radios on UDP port %1").arg(Discovery.DiscoveryUDPport.Port));
+    if (Discovery.StartDiscovery()) {
+        SetLinkState(LinkState::Searching);
+    } else {
+        notice_ =
+            tr("Cannot listen for radios on UDP port %1").arg(Discovery.DiscoveryUDPport.Port);
+        ShowStatus();
+    }
     if (!Config->AutoRun) ShowRadioList();
 }
 
@@ -319,36 +342,128 @@ void TMain::ShowRadioList() {
         Discover->activateWindow();
         return;
     }
-    Discover->exec();
+    // Modal to this window without a loop of its own: everything else goes on meanwhile.
+    Discover->open();
 }
 
-void TMain::ConnectRadio(const QByteArray &host, const QByteArray &portText) {
+void TMain::ConnectRadio(const QByteArray &host, const QByteArray &portText,
+                         const TRadioRec &radio) {
     const bool started = Link.ConnectRadio(host, portText);
     Discovery.StopListening();
     // Already connected: nothing was started, so the status bar must not say otherwise.
-    if (started)
-        statusBar()->showMessage(tr("Connecting to %1").arg(QString::fromLatin1(host)), 5000);
+    if (!started) return;
+    connectingRadio_ = radio;
+    connectingHost_ = host;
+    notice_.clear();
+    SetLinkState(LinkState::Connecting);
+}
+
+void TMain::OnConnected() {
+    const QByteArray serial = connectingRadio_.serial.bytes();
+    // Another radio's meters are not this one's: its status lines build the catalogue anew.
+    if (!connectedSerial_.isEmpty() && serial != connectedSerial_) RebuildCatalogue();
+    connectedSerial_ = serial;
+    Discovery.PreferredSerial = serial;
+    SetLinkState(LinkState::Connected);
 }
 
 void TMain::OnConnectionLost(const QString &reason) {
-    statusBar()->showMessage(tr("Radio connection lost: %1").arg(reason));
-    // Readings stop with the connection; a new connection binds a meter port afresh.
-    Link.MeterUDPport.Deactivate();
-    // Listen again so that the radio can be connected again when it is heard.
+    qCInfo(lcMain) << "connection lost:" << reason;
+    // Listen again so that the radio can be connected again when it is heard; the meter port
+    // is released and searched afresh then.
     Discovery.Reopen();
+    SetLinkState(LinkState::Lost);
 }
 
 void TMain::OnConnectFailed(const QString &reason) {
-    statusBar()->showMessage(tr("Cannot connect to the radio: %1").arg(reason));
     Discovery.Reopen();
+    notice_ = tr("Cannot connect to the radio: %1").arg(reason);
+    SetLinkState(connectedSerial_.isEmpty() ? LinkState::Searching : LinkState::Lost);
+}
+
+void TMain::OnSettingsWriteFailed(const QString &reason) {
+    // Once: every later change fails the same way.
+    statusBar()->showMessage(tr("The settings cannot be saved: %1").arg(reason), NoticeMs);
+}
+
+void TMain::SetLinkState(LinkState state) {
+    linkState_ = state;
+    ShowStatus();
+}
+
+QString TMain::LinkStateText() const {
+    switch (linkState_) {
+        case LinkState::Searching:
+            return tr("Searching for radios...");
+        case LinkState::Connecting: {
+            QStringList who;
+            for (const Str32 *f : {&connectingRadio_.model, &connectingRadio_.nickname})
+                if (!f->isEmpty()) who.append(f->text());
+            who.append(QStringLiteral("(%1)").arg(QString::fromLatin1(connectingHost_)));
+            return tr("Connecting to %1...").arg(who.join(QLatin1Char(' ')));
+        }
+        case LinkState::Lost:
+            return tr("Connection lost; waiting for the radio...");
+        case LinkState::Connected:
+            if (!CurrentMeterRec())
+                return tr("Connected. Choose a meter with Source, Name and Number.");
+            return {};
+        case LinkState::Idle:
+            return {};
+    }
+    return {};
+}
+
+void TMain::ShowStatus() {
+    QString text;
+    if (freshness_.Stale())
+        text = tr("No data since %1")
+                   .arg(freshness_.LastValueTime().toString(QStringLiteral("HH:mm:ss")));
+    if (text.isEmpty()) text = notice_;
+    if (text.isEmpty()) text = LinkStateText();
+    // The meter's description shows whenever nothing else needs saying.
+    if (text.isEmpty())
+        statusBar()->clearMessage();
+    else if (statusBar()->currentMessage() != text)
+        statusBar()->showMessage(text);
+}
+
+void TMain::RebuildCatalogue() {
+    Meters.Clear();
+    Selection.CurrentMeter = -1;
+    Selection.FillSourceCombo();
+    MirrorCombos();
+    ApplyMeterRange();
+    Reading.ReleaseForNewMeter();
+    SyncReadingButtons();
+    LevelMeterGauge->SetValue(LevelMeterGauge->Minimum());
+    LevelLbl->setText(QStringLiteral("0.00"));
+    LevelLbl->adjustSize();
+    // The chart sampled the old radio's meter; the next meter chosen sets it up again.
+    Chart.SetEnabled1(false);
+    Chart.SetEnabled2(false);
+    freshness_.Restart(nullptr);
+    ShowFreshness();
+}
+
+void TMain::CheckFreshness() {
+    if (freshness_.Check(CurrentMeterRec())) ShowFreshness();
+}
+
+void TMain::ShowFreshness() {
+    const bool stale = freshness_.Stale();
+    LevelLbl->setEnabled(!stale);
+    LevelMeterGauge->setEnabled(!stale);
+    ShowStatus();
 }
 
 void TMain::closeEvent(QCloseEvent *event) {
-    if (closing_) {  // a second close while the unsubscribe waits
-        event->ignore();
+    if (closeState_ != CloseState::Open) {
+        // Closing already: the window is gone and the program ends once the radio is done.
+        event->accept();
         return;
     }
-    closing_ = true;
+    closeState_ = CloseState::Closing;
     formState_->Save();
     Config.Set(SettingKey::ChartOpen, Plot->isVisible());
     Chart.SetEnabled1(false);
@@ -356,9 +471,15 @@ void TMain::closeEvent(QCloseEvent *event) {
     Plot->RatePane->setVisible(Chart.Enabled2());
     Plot->close();
     if (SnapShot) SnapShot->close();  // saves its placement, shown or not
+    freshnessCheck_.stop();
     Discovery.StopListening();
-    Link.UnsubscribeOnClose();
-    TokenList.clear();
+    // Every command still waiting ends unsent and starts nothing more; "unsub meter all" is
+    // the last command, and the program ends at its reply or deadline.
+    Link.Shutdown([this] {
+        TokenList.clear();
+        closeState_ = CloseState::Finished;
+        emit Closed();
+    });
     // Closing the main window ends the program, also while other windows are open.
     for (QWidget *w : {static_cast<QWidget *>(Discover), static_cast<QWidget *>(SetupDlg),
                        static_cast<QWidget *>(OpNotes)})
@@ -401,6 +522,9 @@ void TMain::ApplyMeterSelection() {
     Config.Set(SettingKey::LastNumber, Selection.Numbers.chosenText());
     Reading.ReleaseForNewMeter();
     SyncReadingButtons();
+    freshness_.Restart(CurrentMeterRec());
+    if (!freshnessCheck_.isActive() && closeState_ == CloseState::Open) freshnessCheck_.start();
+    ShowFreshness();
     if (Config->ChartEnabled) Chart.SetupChart();
     if (Plot->isVisible()) {
         Plot->activateWindow();  // the chart's keys work at once for the new meter
@@ -463,10 +587,13 @@ void TMain::NumberComboChange(int index) {
 void TMain::UpdateReading() {
     double gauge = 0.0;
     QString text;
-    if (!Reading.UpdateReading(CurrentMeterRec(), gauge, text)) return;
+    const TMeterRec *meter = CurrentMeterRec();
+    if (!Reading.UpdateReading(meter, gauge, text)) return;
     LevelMeterGauge->SetValue(gauge);
     LevelLbl->setText(text);
     LevelLbl->adjustSize();
+    // A stale reading comes back with the first datagram that carries its meter.
+    if (freshness_.Stale() && freshness_.Check(meter)) ShowFreshness();
 }
 
 void TMain::SetResponseMode(int mode) {

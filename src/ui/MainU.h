@@ -17,6 +17,7 @@
 #include "radio/DiscoveryController.h"
 #include "radio/MeterStreamReceiver.h"
 #include "radio/RadioLink.h"
+#include "reading/Freshness.h"
 #include "reading/ReadingPipeline.h"
 #include "ui/FormState.h"
 #include "ui/MainOptions.h"
@@ -61,10 +62,24 @@ public:
     const TMeterRec *CurrentMeterRec() const;
 
     // --- Radio link ---
+    // Where the connection to the radio stands, as the status bar tells it.
+    enum class LinkState { Idle, Searching, Connecting, Connected, Lost };
+
     void StartDiscovery();
-    void ConnectRadio(const QByteArray &host, const QByteArray &portText);
-    // Shows the radio list modally (first show without AutoRun, and File > Connect to Radio).
+    // radio: the record of the radio, when discovery knows it (for the status bar and for
+    // telling whether it is the radio connected before).
+    void ConnectRadio(const QByteArray &host, const QByteArray &portText,
+                      const TRadioRec &radio = {});
+    // Shows the radio list, modal to this window (first show without AutoRun, and File >
+    // Connect to Radio).
     void ShowRadioList();
+    LinkState State() const { return linkState_; }
+    // The reading on show has had no new value for too long.
+    bool ReadingStale() const { return freshness_.Stale(); }
+    Freshness &ReadingFreshness() { return freshness_; }
+    // Whether closing has ended: the radio unsubscribed (or not connected) and nothing more
+    // will be sent.
+    bool Finished() const { return closeState_ == CloseState::Finished; }
 
     // --- Meter catalogue ---
     bool HandleMeterStatus(const QByteArray &line);
@@ -113,6 +128,10 @@ public:
     // Arrow keys never reach the drop-downs (FormKeyDown).
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+Q_SIGNALS:
+    // Closing has ended (see Finished()): the program can end now.
+    void Closed();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -139,10 +158,29 @@ private:
     void ApplyResponseMode();
     void ApplyStayOnTop();
     void ApplyChartEnabled();
+    void OnConnected();
     void OnConnectionLost(const QString &reason);
     void OnConnectFailed(const QString &reason);
+    void OnSettingsWriteFailed(const QString &reason);
+    void SetLinkState(LinkState state);
+    // The status bar's text when no meter description is to be shown; empty when one is.
+    QString LinkStateText() const;
+    void ShowStatus();
+    // Another radio was connected: its catalogue replaces the old one.
+    void RebuildCatalogue();
+    void CheckFreshness();
+    void ShowFreshness();
+
+    enum class CloseState { Open, Closing, Finished };
 
     std::unique_ptr<FormState> formState_;
     bool shownOnce_ = false;
-    bool closing_ = false;
+    CloseState closeState_ = CloseState::Open;
+    LinkState linkState_ = LinkState::Idle;
+    TRadioRec connectingRadio_;
+    QByteArray connectingHost_;
+    QByteArray connectedSerial_;
+    QString notice_;  // a problem the status bar tells until the link state changes
+    Freshness freshness_;
+    QTimer freshnessCheck_;
 };

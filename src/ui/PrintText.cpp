@@ -1,6 +1,7 @@
 #include "ui/PrintText.h"
 
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocument>
@@ -17,7 +18,18 @@ bool PrintTextDocument(const QTextDocument &doc, QPrinter &printer, const QStrin
     return true;
 }
 
-bool ConfirmPrint(QPrinter &printer, QWidget *parent) {
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+void ShowPrintFailure(QWidget *parent, const QString &reason) {
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, parent ? parent->windowTitle() : QString(),
+                        QStringLiteral("Error Printing : ") + reason, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void OpenPrintDialog(QPrinter &printer, QWidget *parent, std::function<void()> print) {
+    // Modal to its window, without a loop of its own: readings go on while it is open.
+    auto *dialog = new QPrintDialog(&printer, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [print = std::move(print)] { print(); });
+    dialog->open();
 }

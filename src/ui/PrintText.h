@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QPrinter;
 class QTextDocument;
@@ -11,5 +12,9 @@ class QWidget;
 // Prints doc to printer as a job titled jobTitle; false (logged) when the printer failed.
 bool PrintTextDocument(const QTextDocument &doc, QPrinter &printer, const QString &jobTitle);
 
-// Shows the print dialog for printer over parent; true when the user chose to print.
-bool ConfirmPrint(QPrinter &printer, QWidget *parent);
+// Tells the user, without waiting for an answer, that printing failed and why.
+void ShowPrintFailure(QWidget *parent, const QString &reason);
+
+// Opens the print dialog for printer over parent and returns at once; print runs when the user
+// chooses to print.
+void OpenPrintDialog(QPrinter &printer, QWidget *parent, std::function<void()> print);

@@ -38,8 +38,10 @@ bool ReportWindow::PrintText(QPrinter &printer) {
 }
 
 void ReportWindow::PrintBtnClick() {
-    if (!ConfirmPrint(printer_, this)) return;
-    PrintText(printer_);
+    OpenPrintDialog(printer_, this, [this] {
+        if (!PrintText(printer_))
+            ShowPrintFailure(this, tr("the printer could not print the document"));
+    });
 }
 
 void ReportWindow::resizeEvent(QResizeEvent *event) {

@@ -4,7 +4,6 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -94,40 +93,31 @@ void TSnapShot::showEvent(QShowEvent *event) {
 }
 
 void TSnapShot::FormShow() {
-    QPointer<TSnapShot> self(this);
     building_ = true;
     RptMemo->clear();
     RptMemo->setFont(CourierFont());
 
-    SnapshotReport report(meters_, radios_);
-    report.SendCommand = sendCommand_;
-    report.GroupSeparator = GroupSeparator;
-    report.DateTimeText = ReportDateTimeText(QDateTime::currentDateTime());
-
-    // The meter lines are taken before the waits; each section is shown as soon as it is known.
-    report.BeginReport();
-    AppendLines(report, 0);
-    int shown = report.Lines().size();
-    report.AddRadioInfo();
-    if (!self) return;
-    AppendLines(report, shown);
-    shown = report.Lines().size();
-    report.AddFirmwareVersions();
-    if (!self) return;
-    AppendLines(report, shown);
-    shown = report.Lines().size();
-    if (apiVersionText_) report.ApiVersionText = apiVersionText_();
-    report.EndReport();
-    AppendLines(report, shown);
-
-    QTextCursor cursor(RptMemo->document());
-    cursor.movePosition(report.ScrollToTop() ? QTextCursor::Start : QTextCursor::End);
-    RptMemo->setTextCursor(cursor);
-    RptMemo->ensureCursorVisible();
-    if (report.ScrollToTop()) RptMemo->horizontalScrollBar()->setValue(0);
-
-    building_ = false;
-    emit ReportBuilt();
+    report_ = std::make_unique<SnapshotReport>(meters_, radios_);
+    report_->SendCommand = sendCommand_;
+    report_->ApiVersion = apiVersionText_;
+    report_->GroupSeparator = GroupSeparator;
+    report_->DateTimeText = ReportDateTimeText(QDateTime::currentDateTime());
+    // The meter lines are taken before the radio is asked; each section is shown as soon as
+    // it is known, and the window stays usable meanwhile.
+    linesShown_ = 0;
+    report_->LinesAdded = [this] {
+        AppendLines(*report_, linesShown_);
+        linesShown_ = int(report_->Lines().size());
+    };
+    report_->Build([this] {
+        QTextCursor cursor(RptMemo->document());
+        cursor.movePosition(report_->ScrollToTop() ? QTextCursor::Start : QTextCursor::End);
+        RptMemo->setTextCursor(cursor);
+        RptMemo->ensureCursorVisible();
+        if (report_->ScrollToTop()) RptMemo->horizontalScrollBar()->setValue(0);
+        building_ = false;
+        emit ReportBuilt();
+    });
 }
 
 void TSnapShot::AppendLines(const SnapshotReport &report, int from) {

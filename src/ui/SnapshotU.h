@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPrinter>
 #include <functional>
+#include <memory>
 
 #include "reports/SnapshotReport.h"
 #include "ui/FormState.h"
@@ -58,6 +59,8 @@ private:
     SnapshotReport::CommandFunction sendCommand_;
     QWidget *mainWindow_;
     FormState formState_;
+    std::unique_ptr<SnapshotReport> report_;  // the report being built, or the last one
+    int linesShown_ = 0;
     bool building_ = false;
     bool shownOnce_ = false;
 };

@@ -5,6 +5,7 @@
 #include "base/Version.h"
 #include "ui/AppIcon.h"
 #include "ui/MainU.h"
+#include "ui/TerminationSignals.h"
 
 int main(int argc, char **argv) {
     // The application's own title (task switcher); window titles stay as each window sets them.
@@ -18,8 +19,13 @@ int main(int argc, char **argv) {
 
     QApplication app(argc, argv);
     QApplication::setWindowIcon(AppIcon());
+    // The main window's close ends the program once the radio has been unsubscribed, which may
+    // take until the command's deadline after the window is gone.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     TMain Main(*options);
+    QObject::connect(&Main, &TMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    TerminationSignals terminate([&Main] { Main.close(); });
     Main.show();
     return QApplication::exec();
 }

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "radio/CommandChannel.h"
@@ -34,7 +42,7 @@ struct Connected : Lines {
         channel.ConnectToRadio(QStringLiteral("127.0.0.1"), radio.Port());
         EXPECT_TRUE(WaitUntil([&] { return up.count() == 1 && radio.HasClient(); }));
     }
-    // Answers command n with the given code once its line arrives.
+    // Answers every command with the given code once its line arrives.
     void AnswerAll(const QByteArray &code = "0") {
         radio.OnLine = [this, code](const QByteArray &line) {
             const int n = ScriptedRadio::CommandNumber(line);
@@ -42,6 +50,30 @@ struct Connected : Lines {
         };
     }
 };
+
+// A command's outcome, once it has come, and how long after sending.
+struct Sent {
+    bool done = false;
+    CommandResult result;
+    qint64 tookMs = -1;
+};
+
+std::shared_ptr<Sent> Send(CommandChannel &c, QByteArrayView cmd) {
+    auto sent = std::make_shared<Sent>();
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    c.SendCommand(cmd, nullptr, [sent, clock](const CommandResult &r) {
+        EXPECT_FALSE(sent->done) << "ended twice";
+        sent->done = true;
+        sent->result = r;
+        sent->tookMs = clock->elapsed();
+    });
+    return sent;
+}
+
+bool Done(const std::shared_ptr<Sent> &sent, int timeoutMs = 5000) {
+    return WaitUntil([&] { return sent->done; }, timeoutMs);
+}
 }  // namespace
 
 TEST(CommandChannel, LinesAreAssembledFromAnyPiecesAndRoutedByKind) {
@@ -149,24 +181,27 @@ TEST(CommandChannel, VersionLineNumberComesFromItsSecondToFourthCharacters) {
 TEST(CommandChannel, NothingIsSentWithoutAConnection) {
     CommandChannel c;
     c.ReplyTimeoutMs = 60000;
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray reply = "stale";
-    EXPECT_FALSE(c.SendCommand("info", &reply));
-    EXPECT_LT(clock.elapsed(), 30000);
-    EXPECT_TRUE(reply.isEmpty());
+    const auto sent = Send(c, "info");
+    ASSERT_TRUE(Done(sent, 1000));  // at once, not at the deadline
+    EXPECT_EQ(sent->result.outcome, CommandResult::NotSent);
+    EXPECT_TRUE(sent->result.reply.isEmpty());
     EXPECT_EQ(c.CommandSeq, 0);
+    EXPECT_EQ(c.SendCommand("info"), -1);
 }
 
 TEST(CommandChannel, CommandsAreNumberedTrimmedAndCompletedByTheirSuccessReply) {
     Connected t;
     t.AnswerAll();
-    QByteArray reply;
-    EXPECT_TRUE(t.channel.SendCommand(" info\r", &reply));
-    EXPECT_EQ(reply, "R1|0|");
-    EXPECT_TRUE(t.channel.SendCommand("sub meter all"));
+    auto sent = Send(t.channel, " info\r");
+    ASSERT_TRUE(Done(sent));
+    EXPECT_TRUE(sent->result.ok());
+    EXPECT_EQ(sent->result.reply, "R1|0|");
+    sent = Send(t.channel, "sub meter all");
+    ASSERT_TRUE(Done(sent));
+    EXPECT_TRUE(sent->result.ok());
     EXPECT_EQ(t.radio.Received, "C1|info\nC2|sub meter all\n");
     EXPECT_EQ(t.channel.ReplyOf(2), "R2|0|");
+    EXPECT_EQ(t.channel.PendingCount(), 0);
 
     // Reply with a body, CR LF ended, split over pieces and behind a status line.
     t.radio.OnLine = [&](const QByteArray &line) {
@@ -174,9 +209,11 @@ TEST(CommandChannel, CommandsAreNumberedTrimmedAndCompletedByTheirSuccessReply) 
         t.radio.Send("S1|meter 1.nam=A#\r\nR" + n + "|0|RADIOSW-MB=3.2");
         t.radio.SendLater("9.3374\r\n", 20);
     };
-    EXPECT_TRUE(t.channel.SendCommand("version", &reply));
-    EXPECT_EQ(reply, "R3|0|RADIOSW-MB=3.29.3374");
-    EXPECT_EQ(t.channel.LastReply, reply);
+    sent = Send(t.channel, "version");
+    ASSERT_TRUE(Done(sent));
+    EXPECT_TRUE(sent->result.ok());
+    EXPECT_EQ(sent->result.reply, "R3|0|RADIOSW-MB=3.29.3374");
+    EXPECT_EQ(t.channel.LastReply, sent->result.reply);
     EXPECT_EQ(t.status.size(), 1);
 }
 
@@ -191,41 +228,46 @@ TEST(CommandChannel, RepliesThatAreNotTheSuccessOfThisCommandTimeOut) {
     for (const char *answer : answers) {
         Connected t(200);
         t.radio.OnLine = [&](const QByteArray &) { t.radio.Send(answer); };
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_FALSE(t.channel.SendCommand("info")) << answer;
-        EXPECT_GE(clock.elapsed(), 190) << answer;
-        EXPECT_EQ(t.channel.ReplyOf(1), QByteArray(answer).startsWith("R1|")
-                                            ? QByteArray(answer).trimmed()
-                                            : QByteArray())
-            << answer;
+        const auto sent = Send(t.channel, "info");
+        ASSERT_TRUE(Done(sent)) << answer;
+        EXPECT_EQ(sent->result.outcome, CommandResult::NoSuccess) << answer;
+        EXPECT_GE(sent->tookMs, 190) << answer;
+        const QByteArray recorded =
+            QByteArray(answer).startsWith("R1|") ? QByteArray(answer).trimmed() : QByteArray();
+        EXPECT_EQ(t.channel.ReplyOf(1), recorded) << answer;
+        EXPECT_EQ(sent->result.reply, recorded) << answer;
     }
 }
 
-TEST(CommandChannel, AReplyAfterTheTimeOutDoesNotCount) {
+TEST(CommandChannel, AReplyAfterTheDeadlineDoesNotCount) {
     Connected t(150);
     t.radio.OnLine = [&](const QByteArray &) { t.radio.SendLater("R1|0|\n", 400); };
-    EXPECT_FALSE(t.channel.SendCommand("info"));
+    auto sent = Send(t.channel, "info");
+    ASSERT_TRUE(Done(sent));
+    EXPECT_EQ(sent->result.outcome, CommandResult::NoSuccess);
     // It is still recorded when it comes, and the next command is not confused by it.
     ASSERT_TRUE(WaitUntil([&] { return t.channel.ReplyOf(1) == "R1|0|"; }));
+    EXPECT_EQ(sent->result.outcome, CommandResult::NoSuccess);
     t.AnswerAll();
-    EXPECT_TRUE(t.channel.SendCommand("info"));
+    sent = Send(t.channel, "info");
+    ASSERT_TRUE(Done(sent));
+    EXPECT_TRUE(sent->result.ok());
     EXPECT_EQ(t.radio.Lines.last(), "C2|info\n");
 }
 
-TEST(CommandChannel, NestedCommandsKeepTheirOwnRepliesAndTimeOuts) {
-    // Outer command 1 waits; while it waits a handler sends command 2. The radio answers
-    // only the command named by the case, in the order given, once both have arrived.
+TEST(CommandChannel, InterleavedCommandsKeepTheirOwnRepliesAndDeadlines) {
+    // Command 1 waits; 50 ms later command 2 is sent. The radio answers only as the case says,
+    // in the order given, once both have arrived.
     const struct {
         const char *name;
         QByteArrayList answers;
-        bool outer, inner;
+        bool first, second;
     } cases[] = {
         {"both, out of order", {"R2|0|\n", "R1|0|\n"}, true, true},
         {"both, in order", {"R1|0|\n", "R2|0|\n"}, true, true},
-        {"outer only", {"R1|0|\n"}, true, false},
-        {"inner only", {"R2|0|\n"}, false, true},
-        {"inner fails", {"R2|5000002C|\n", "R1|0|\n"}, true, false},
+        {"first only", {"R1|0|\n"}, true, false},
+        {"second only", {"R2|0|\n"}, false, true},
+        {"second fails", {"R2|5000002C|\n", "R1|0|\n"}, true, false},
     };
     for (const auto &tc : cases) {
         Connected t(400);
@@ -234,78 +276,123 @@ TEST(CommandChannel, NestedCommandsKeepTheirOwnRepliesAndTimeOuts) {
             for (const QByteArray &a : tc.answers)
                 t.radio.Send(a);
         };
-        bool inner = !tc.inner;
-        QElapsedTimer innerClock;
-        qint64 innerTook = -1;
-        QTimer::singleShot(50, [&] {
-            innerClock.start();
-            inner = t.channel.SendCommand("info");
-            innerTook = innerClock.elapsed();
-        });
-        QElapsedTimer clock;
-        clock.start();
-        const bool outer = t.channel.SendCommand("version");
-        const qint64 outerTook = clock.elapsed();
-        EXPECT_EQ(outer, tc.outer) << tc.name;
-        EXPECT_EQ(inner, tc.inner) << tc.name;
-        // A wait that failed ran its own full time-out: the other's success did not end it.
-        if (!tc.outer) {
-            EXPECT_GE(outerTook, 390) << tc.name;
-        }
-        if (!tc.inner) {
-            EXPECT_GE(innerTook, 390) << tc.name;
+        const auto first = Send(t.channel, "version");
+        std::shared_ptr<Sent> second;
+        QTimer::singleShot(50, [&] { second = Send(t.channel, "info"); });
+        ASSERT_TRUE(WaitUntil([&] { return first->done && second && second->done; }));
+        EXPECT_EQ(first->result.ok(), tc.first) << tc.name;
+        EXPECT_EQ(second->result.ok(), tc.second) << tc.name;
+        // A command that failed ran its own full time, neither ended nor stretched by the other.
+        for (const auto &s : {first, second}) {
+            if (s->result.ok()) continue;
+            EXPECT_GE(s->tookMs, 390) << tc.name;
+            EXPECT_LT(s->tookMs, 1400) << tc.name;
         }
     }
 }
 
-TEST(CommandChannel, AnInnerWaitDoesNotExtendTheOuterTimeOut) {
+TEST(CommandChannel, EveryDeadlineEndsItsOwnCommandHoweverCommandsInterleave) {
+    // A radio that answers nothing; commands go out while others wait, as the snapshot opened
+    // during start-up does. Each ends at its own deadline: none waits for another.
     Connected t(300);
-    // The outer reply comes after the outer time-out but while the inner command still waits.
-    t.radio.OnLine = [&](const QByteArray &line) {
-        if (ScriptedRadio::CommandNumber(line) == 2) t.radio.SendLater("R1|0|\n", 250);
-    };
-    bool inner = true;
-    QTimer::singleShot(150, [&] { inner = t.channel.SendCommand("info"); });
-    EXPECT_FALSE(t.channel.SendCommand("version"));
-    EXPECT_FALSE(inner);
-    EXPECT_EQ(t.channel.ReplyOf(1), "R1|0|");
+    QList<std::shared_ptr<Sent>> sent;
+    sent.append(Send(t.channel, "client udpport 4994"));
+    for (int delay : {100, 200, 350}) {
+        QTimer::singleShot(delay, [&] { sent.append(Send(t.channel, "info")); });
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        return sent.size() == 4 &&
+               std::all_of(sent.begin(), sent.end(), [](auto &s) { return s->done; });
+    }));
+    for (const auto &s : sent) {
+        EXPECT_EQ(s->result.outcome, CommandResult::NoSuccess);
+        EXPECT_GE(s->tookMs, 290);
+        EXPECT_LT(s->tookMs, 1000);  // never the sum of the waits before it
+    }
 }
 
 TEST(CommandChannel, ACommandSentFromALineHandlerGetsItsReply) {
     Connected t(5000);
     t.AnswerAll();
-    bool fromHandler = false;
-    bool once = false;
+    std::shared_ptr<Sent> fromHandler;
     t.channel.HandleMeterStatus = [&](const QByteArray &line) {
         if (!line.contains("|meter")) return false;
-        if (!once) {
-            once = true;
-            fromHandler = t.channel.SendCommand("info");
-        }
+        if (!fromHandler) fromHandler = Send(t.channel, "info");
         return true;
     };
     t.radio.Send("S1|meter 1.nam=A#\nS1|meter 2.nam=B#\n");
-    ASSERT_TRUE(WaitUntil([&] { return once && t.channel.ReplyOf(1) == "R1|0|"; }, 3000));
-    ASSERT_TRUE(WaitUntil([&] { return fromHandler; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return fromHandler && fromHandler->done; }, 3000));
+    EXPECT_TRUE(fromHandler->result.ok());
 }
 
-TEST(CommandChannel, ALostConnectionEndsEveryWaitAtOnce) {
+TEST(CommandChannel, ALostConnectionEndsEveryCommandAtOnce) {
     Connected t(60000);
     QSignalSpy lost(&t.channel, &CommandChannel::ConnectionLost);
     t.radio.OnLine = [&](const QByteArray &line) {
         if (ScriptedRadio::CommandNumber(line) == 2) t.radio.DropClient();
     };
-    bool inner = true;
-    QTimer::singleShot(20, [&] { inner = t.channel.SendCommand("info"); });
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(t.channel.SendCommand("version"));
-    EXPECT_FALSE(inner);
-    EXPECT_LT(clock.elapsed(), 30000);
+    const auto first = Send(t.channel, "version");
+    const auto second = Send(t.channel, "info");
+    ASSERT_TRUE(WaitUntil([&] { return first->done && second->done; }, 10000));
+    EXPECT_EQ(first->result.outcome, CommandResult::NotSent);
+    EXPECT_EQ(second->result.outcome, CommandResult::NotSent);
     EXPECT_EQ(lost.count(), 1);
     EXPECT_FALSE(t.channel.IsConnected());
-    EXPECT_FALSE(t.channel.SendCommand("info"));
+    EXPECT_EQ(t.channel.SendCommand("info"), -1);
     EXPECT_EQ(t.channel.CommandSeq, 2);
+}
+
+TEST(CommandChannel, TheLastCommandCancelsTheRestAndNothingFollowsIt) {
+    Connected t(5000);
+    // The radio answers only the unsubscription.
+    t.radio.OnLine = [&](const QByteArray &line) {
+        if (line.endsWith("|unsub meter all"))
+            t.radio.Send("R" + QByteArray::number(ScriptedRadio::CommandNumber(line)) + "|0|\n");
+    };
+    // A continuation that would go on sending when its command ends.
+    std::shared_ptr<Sent> next;
+    const auto waiting = std::make_shared<Sent>();
+    t.channel.SendCommand("client udpport 4994", nullptr, [&, waiting](const CommandResult &r) {
+        waiting->done = true;
+        waiting->result = r;
+        next = Send(t.channel, "sub meter all");
+    });
+    const auto last = std::make_shared<Sent>();
+    t.channel.SendLastCommand("unsub meter all", nullptr, [last](const CommandResult &r) {
+        last->done = true;
+        last->result = r;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return waiting->done && last->done && next && next->done; }));
+    EXPECT_EQ(waiting->result.outcome, CommandResult::NotSent);
+    EXPECT_EQ(next->result.outcome, CommandResult::NotSent);
+    EXPECT_TRUE(last->result.ok());
+    EXPECT_EQ(t.radio.Lines, (QByteArrayList{"C1|client udpport 4994\n", "C2|unsub meter all\n"}));
+}
+
+TEST(CommandChannel, AContinuationWhoseOwnerIsGoneIsDropped) {
+    Connected t(100);
+    bool ran = false;
+    {
+        QObject owner;
+        t.channel.SendCommand("info", &owner, [&](const CommandResult &) { ran = true; });
+    }
+    const auto after = Send(t.channel, "info");  // ends later than the first
+    ASSERT_TRUE(Done(after));
+    EXPECT_FALSE(ran);
+}
+
+TEST(CommandChannel, AnAbandonedConnectionIsLostLikeAClosedOne) {
+    Connected t(60000);
+    QSignalSpy lost(&t.channel, &CommandChannel::ConnectionLost);
+    const auto sent = Send(t.channel, "info");
+    t.channel.Abandon(QStringLiteral("silent"));
+    ASSERT_TRUE(Done(sent));
+    EXPECT_EQ(sent->result.outcome, CommandResult::NotSent);
+    ASSERT_EQ(lost.count(), 1);
+    EXPECT_EQ(lost.first().first().toString(), QStringLiteral("silent"));
+    EXPECT_FALSE(t.channel.IsConnected());
+    // The radio sees the connection end too.
+    EXPECT_TRUE(WaitUntil([&] { return !t.radio.HasClient(); }));
 }
 
 TEST(CommandChannel, AFailedConnectIsReportedWithItsReason) {
@@ -331,9 +418,11 @@ TEST(CommandChannel, CommandNumbersWrapToZero) {
     Connected t;
     t.AnswerAll();
     t.channel.CommandSeq = std::numeric_limits<qint32>::max() - 1;
-    EXPECT_TRUE(t.channel.SendCommand("a"));
-    EXPECT_TRUE(t.channel.SendCommand("b"));
-    EXPECT_TRUE(t.channel.SendCommand("c"));
+    for (const char *cmd : {"a", "b", "c"}) {
+        const auto sent = Send(t.channel, cmd);
+        ASSERT_TRUE(Done(sent));
+        EXPECT_TRUE(sent->result.ok()) << cmd;
+    }
     EXPECT_EQ(t.radio.Received, "C2147483647|a\nC0|b\nC1|c\n");
     EXPECT_EQ(t.channel.CommandSeq, 1);
 }
@@ -341,6 +430,17 @@ TEST(CommandChannel, CommandNumbersWrapToZero) {
 TEST(CommandChannel, KeepAliveIsOnAndANewConnectionStartsWithAnEmptyBuffer) {
     Connected t;
     EXPECT_EQ(t.channel.Socket().socketOption(QAbstractSocket::KeepAliveOption).toInt(), 1);
+#if defined(Q_OS_LINUX)
+    // A dead peer is found within about 15 s: idle 5 s, then 5 probes 2 s apart.
+    const int fd = int(t.channel.Socket().socketDescriptor());
+    int idle = 0, interval = 0, probes = 0;
+    socklen_t len = sizeof(int);
+    ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &len);
+    ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, &len);
+    ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, &len);
+    EXPECT_LE(idle + interval * probes, 15);
+    EXPECT_GT(idle, 0);
+#endif
     t.radio.Send("S1|meter 1.nam=");
     ASSERT_TRUE(WaitUntil([&] { return !t.channel.ReceiveBuffer.isEmpty(); }));
     QSignalSpy lost(&t.channel, &CommandChannel::ConnectionLost);

@@ -199,10 +199,13 @@ struct Controller {
     QList<int> listIndex;
     int selected = -1, focusMoves = 0;
     QList<QPair<QByteArray, QByteArray>> connects;
+    QByteArrayList connectedSerials;
     Controller() {
         ctl.AutoRun = [this] { return autoRun; };
-        ctl.ConnectRadio = [this](const QByteArray &ip, const QByteArray &port) {
+        ctl.ConnectRadio = [this](const QByteArray &ip, const QByteArray &port,
+                                  const TRadioRec &radio) {
             connects.append({ip, port});
+            connectedSerials.append(radio.serial.bytes());
         };
         ctl.ListContains = [this](const QByteArray &t) {
             return std::any_of(list.begin(), list.end(),
@@ -220,12 +223,11 @@ struct Controller {
 };
 
 QByteArray Radio(const QByteArray &nickname, const QByteArray &status = "Available",
-                 const QByteArray &ip = "127.0.0.1") {
-    return Announce(
-        "discovery_protocol_version=3.0.0.1 model=RADIO-6500M "
-        "serial=1111-2222-3333-4444 version=3.2.39.3374 nickname=" +
-        nickname + " callsign=N0CALL ip=" + ip + " port=4992 status=" + status +
-        " inuse_ip= inuse_host=");
+                 const QByteArray &ip = "127.0.0.1",
+                 const QByteArray &serial = "1111-2222-3333-4444") {
+    return Announce("discovery_protocol_version=3.0.0.1 model=RADIO-6500M serial=" + serial +
+                    " version=3.2.39.3374 nickname=" + nickname + " callsign=N0CALL ip=" + ip +
+                    " port=4992 status=" + status + " inuse_ip= inuse_host=");
 }
 }  // namespace
 
@@ -311,6 +313,41 @@ TEST(DiscoveryController, TheListHoldsEachDistinctRadioOnce) {
     c.ctl.ConnectListed(4);
     EXPECT_EQ(c.connects.size(), 1);
     EXPECT_TRUE(c.ctl.DiscoveryOpen);
+}
+
+TEST(DiscoveryController, AfterALossTheSameRadioComesBackAndOthersAreOnlyListed) {
+    for (const bool autoRun : {true, false}) {
+        SCOPED_TRACE(autoRun ? "AutoRun" : "radio list");
+        Controller c;
+        c.autoRun = autoRun;
+        c.ctl.StartDiscovery();
+        c.ctl.OnDiscoveryData(Radio("Home", "Available", "127.0.0.1", "A-1"));
+        if (!autoRun) c.ctl.ConnectListed(0);
+        ASSERT_EQ(c.connectedSerials, QByteArrayList{"A-1"});
+        c.ctl.PreferredSerial = "A-1";  // the connection came up
+
+        // Lost: another radio heard first is listed, not connected, whatever AutoRun says.
+        c.ctl.Reopen();
+        c.ctl.OnDiscoveryData(Radio("Other", "Available", "127.0.0.2", "B-2"));
+        EXPECT_EQ(c.connects.size(), 1);
+        EXPECT_TRUE(c.ctl.DiscoveryOpen);
+        ASSERT_FALSE(c.list.isEmpty());
+        EXPECT_TRUE(c.list.last().contains("Other"));
+        // The same radio at a new address is connected there.
+        c.ctl.OnDiscoveryData(Radio("Home", "Available", "127.0.0.9", "A-1"));
+        ASSERT_EQ(c.connects.size(), 2);
+        EXPECT_EQ(c.connects[1].first, "127.0.0.9");
+        EXPECT_FALSE(c.ctl.DiscoveryOpen);
+
+        // Lost again: the user picks the other radio from the list.
+        c.ctl.Reopen();
+        c.ctl.OnDiscoveryData(Radio("Other", "Available", "127.0.0.2", "B-2"));
+        const int other = c.listIndex.value(c.list.indexOf(c.list.last()));
+        c.ctl.ConnectListed(other);
+        ASSERT_EQ(c.connects.size(), 3);
+        EXPECT_EQ(c.connects[2].first, "127.0.0.2");
+        EXPECT_EQ(c.connectedSerials.last(), "B-2");
+    }
 }
 
 TEST(DiscoveryController, AFloodOfDistinctRadiosIsCapped) {

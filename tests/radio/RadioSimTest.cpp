@@ -31,9 +31,11 @@ struct Station {
         link.MaxMeterPort = 65535;
         QUdpSocket probe;  // a free base for the meter port search
         probe.bind(QHostAddress::AnyIPv4, 0);
-        link.MeterPort = probe.localPort() - 1;
+        link.FirstPort = probe.localPort();
+        link.MeterPort = link.FirstPort - 1;
         discovery.AutoRun = [] { return true; };
-        discovery.ConnectRadio = [this](const QByteArray &ip, const QByteArray &port) {
+        discovery.ConnectRadio = [this](const QByteArray &ip, const QByteArray &port,
+                                        const TRadioRec &) {
             link.ConnectRadio(ip, port);
             discovery.StopListening();
         };
@@ -88,12 +90,13 @@ TEST(RadioSim, FoundByDiscoveryItStreamsMetersAfterTheSubscription) {
     EXPECT_EQ(s.table[21].RawValue, 128);    // SWR 1.0 while receiving
 
     // The remaining commands of the program are answered too.
-    QByteArray info, version;
-    EXPECT_TRUE(s.link.Channel.SendCommand("info", &info));
-    EXPECT_TRUE(info.startsWith("R3|0|model=\"RADIO-6500\"")) << info.constData();
-    EXPECT_TRUE(s.link.Channel.SendCommand("version", &version));
-    EXPECT_TRUE(version.startsWith("R4|0|RADIOSW-MB=")) << version.constData();
-    EXPECT_TRUE(s.link.Channel.SendCommand("unsub meter all"));
+    const CommandResult info = SendAndWait(s.link.Channel, "info");
+    EXPECT_TRUE(info.ok());
+    EXPECT_TRUE(info.reply.startsWith("R3|0|model=\"RADIO-6500\"")) << info.reply.constData();
+    const CommandResult version = SendAndWait(s.link.Channel, "version");
+    EXPECT_TRUE(version.ok());
+    EXPECT_TRUE(version.reply.startsWith("R4|0|RADIOSW-MB=")) << version.reply.constData();
+    EXPECT_TRUE(SendAndWait(s.link.Channel, "unsub meter all").ok());
 }
 
 TEST(RadioSim, MisbehavingRadios) {
@@ -102,7 +105,7 @@ TEST(RadioSim, MisbehavingRadios) {
         s.link.Channel.ReplyTimeoutMs = 300;
         s.Start({"--no-reply"});
         ASSERT_TRUE(WaitUntil([&] { return s.link.Channel.CommandSeq == 2; }, 20000));
-        EXPECT_FALSE(s.link.Channel.SendCommand("info"));
+        EXPECT_EQ(SendAndWait(s.link.Channel, "info").outcome, CommandResult::NoSuccess);
         EXPECT_TRUE(s.link.Channel.ReplyOf(1).isEmpty());
     }
     {
@@ -110,7 +113,7 @@ TEST(RadioSim, MisbehavingRadios) {
         s.link.Channel.ReplyTimeoutMs = 300;
         s.Start({"--fail-commands"});
         ASSERT_TRUE(WaitUntil([&] { return s.link.Channel.ReplyOf(2).startsWith("R2|5"); }, 20000));
-        EXPECT_FALSE(s.link.Channel.SendCommand("info"));
+        EXPECT_EQ(SendAndWait(s.link.Channel, "info").outcome, CommandResult::NoSuccess);
         EXPECT_TRUE(s.status.isEmpty());
     }
     {

@@ -30,13 +30,21 @@ protected:
         FillReportMeters(meters);
         report.DateTimeText = QStringLiteral("3/5/24 2:07:09 PM");
         report.GroupSeparator = QStringLiteral(",");
-        report.SendCommand = [this](QByteArrayView cmd, QByteArray *reply) {
-            return channel.SendCommand(cmd, reply);
+        report.SendCommand = [this](QByteArrayView cmd, SnapshotReport::CommandDone done) {
+            channel.SendCommand(cmd, nullptr,
+                                [done](const CommandResult &r) { done(r.ok(), r.reply); });
         };
         channel.ReplyTimeoutMs = 300;
         QSignalSpy up(&channel, &CommandChannel::Connected);
         channel.ConnectToRadio(QStringLiteral("127.0.0.1"), radio.Port());
         ASSERT_TRUE(WaitUntil([&] { return up.count() == 1 && radio.HasClient(); }));
+    }
+
+    // Builds the report and waits until it is complete.
+    void Build() {
+        bool done = false;
+        report.Build([&] { done = true; });
+        ASSERT_TRUE(WaitUntil([&] { return done; }));
     }
 
     // Answers "info" and "version" with the first recorded replies, renumbered.
@@ -63,14 +71,14 @@ TEST_F(SnapshotOverChannel, RecordedRepliesMakeTheWholeReport) {
     FillTwoRadios(radios);
     report.ApiVersionText = channel.ApiVersionText;
 
-    report.Build();
+    Build();
 
     EXPECT_EQ(report.PlainText().toStdString(), ExpectedFullReport().toStdString());
     EXPECT_EQ(radio.Lines, (QByteArrayList{"C1|info\n", "C2|version\n"}));
 }
 
 TEST_F(SnapshotOverChannel, ARadioThatNeverAnswersLeavesBothSectionsEmpty) {
-    report.Build();  // each command waits out its time-out
+    Build();  // each command waits out its time-out, one after the other
     EXPECT_EQ(report.PlainText().toStdString(), ExpectedSilentReport().toStdString());
     EXPECT_EQ(radio.Lines, (QByteArrayList{"C1|info\n", "C2|version\n"}));
 }
@@ -78,7 +86,7 @@ TEST_F(SnapshotOverChannel, ARadioThatNeverAnswersLeavesBothSectionsEmpty) {
 TEST_F(SnapshotOverChannel, AnErrorReplyLeavesItsSectionEmpty) {
     code = "50000015";
     AnswerWithRecordedReplies();
-    report.Build();
+    Build();
     EXPECT_EQ(report.PlainText().toStdString(), ExpectedSilentReport().toStdString());
 }
 

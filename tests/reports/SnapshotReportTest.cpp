@@ -13,12 +13,13 @@ struct FakeRadio {
     QByteArrayList asked;
 
     SnapshotReport::CommandFunction function() {
-        return [this](QByteArrayView cmd, QByteArray *reply) {
+        return [this](QByteArrayView cmd, SnapshotReport::CommandDone done) {
             asked.append(cmd.toByteArray());
             const auto it = replies.constFind(cmd.toByteArray());
-            if (it == replies.constEnd()) return false;
-            *reply = *it;
-            return true;
+            if (it == replies.constEnd())
+                done(false, {});
+            else
+                done(true, *it);
         };
     }
 };

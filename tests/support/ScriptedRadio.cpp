@@ -6,6 +6,7 @@
 ScriptedRadio::ScriptedRadio() {
     connect(&server_, &QTcpServer::newConnection, this, &ScriptedRadio::onConnection);
     server_.listen(QHostAddress::LocalHost, 0);
+    clock_.start();
 }
 
 void ScriptedRadio::onConnection() {
@@ -25,6 +26,7 @@ void ScriptedRadio::onData() {
         const QByteArray line = pending_.left(lf + 1);
         pending_.remove(0, lf + 1);
         Lines.append(line);
+        LineTimesMs.append(clock_.elapsed());
         if (OnLine) OnLine(line.chopped(1));
     }
 }

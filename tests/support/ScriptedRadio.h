@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -19,8 +21,10 @@ public:
         return client_ && client_->state() == QAbstractSocket::ConnectedState;
     }
 
-    // Every complete line received, line feed included, in order.
+    // Every complete line received, line feed included, in order, and when it came (ms since
+    // the radio was made).
     QByteArrayList Lines;
+    QList<qint64> LineTimesMs;
     // All bytes received.
     QByteArray Received;
     // Called for each complete line (without its line feed).
@@ -41,6 +45,7 @@ private:
     void onData();
 
     QTcpServer server_;
+    QElapsedTimer clock_;
     QPointer<QTcpSocket> client_;
     QByteArray pending_;
 };

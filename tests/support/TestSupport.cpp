@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "radio/CommandChannel.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -15,6 +17,18 @@ bool WaitUntil(const std::function<bool()> &cond, int timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     }
     return true;
+}
+
+CommandResult SendAndWait(CommandChannel &channel, QByteArrayView cmd, int timeoutMs) {
+    bool done = false;
+    CommandResult result;
+    QObject context;  // drops the answer if it comes after this function has returned
+    channel.SendCommand(cmd, &context, [&](const CommandResult &r) {
+        done = true;
+        result = r;
+    });
+    WaitUntil([&] { return done; }, timeoutMs);
+    return result;
 }
 
 QByteArray MakeClassDatagram(int length, int cls) {

@@ -12,6 +12,12 @@
 // event loop between events, never polls with a fixed sleep.
 bool WaitUntil(const std::function<bool()> &cond, int timeoutMs = 5000);
 
+class CommandChannel;
+struct CommandResult;
+
+// Sends cmd and runs the event loop until the command has ended (at most timeoutMs).
+CommandResult SendAndWait(CommandChannel &channel, QByteArrayView cmd, int timeoutMs = 10000);
+
 // A meter datagram: the 28-byte header with class 0x8002, then the (number, raw) pairs.
 QByteArray MakeMeterDatagram(const QList<QPair<int, int>> &pairs);
 // A datagram of the given length whose class bytes are set to cls (when it is long enough).

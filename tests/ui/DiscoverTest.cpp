@@ -29,7 +29,7 @@ struct Dialog {
     Dialog() {
         dlg->Attach(ctl);
         ctl.AutoRun = [] { return false; };
-        ctl.ConnectRadio = [this](const QByteArray &ip, const QByteArray &port) {
+        ctl.ConnectRadio = [this](const QByteArray &ip, const QByteArray &port, const TRadioRec &) {
             connects.append({ip, port});
         };
         ctl.DiscoveryUDPport.Port = 0;

@@ -2,21 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include "support/ScriptedRadio.h"
 #include "support/TestSupport.h"
+#include "ui/DiscoverU.h"
 #include "ui/LevelMeter.h"
 #include "ui/MainU.h"
 
 namespace {
 // A real discovery datagram of the fixtures, announcing a radio at 127.0.0.1:port.
-QByteArray Announcement(quint16 port) {
+QByteArray Announcement(quint16 port, const QByteArray &serial = "1111-2222-3333-4444") {
     QByteArray hex;
     for (const QByteArray &line :
          ReadFileBytes(FixturePath("discovery_packet_hex.txt")).split('\n'))
@@ -24,6 +29,7 @@ QByteArray Announcement(quint16 port) {
     QByteArray d = FromHexText(hex);
     d.replace("ip=192.0.2.27", "ip=127.0.0.1");
     d.replace("port=4992", "port=" + QByteArray::number(port));
+    d.replace("serial=1111-2222-3333-4444", "serial=" + serial);
     return d;
 }
 
@@ -49,17 +55,50 @@ void RememberForwardPower(const QString &settingsPath) {
     ini.WriteString("Config", "LastNumber", "1");
 }
 
-std::unique_ptr<TMain> StartMain(const QString &settingsPath, int firstMeterPort = 4994) {
+std::unique_ptr<TMain> StartMain(const QString &settingsPath, int firstMeterPort = 4994,
+                                 int replyTimeoutMs = 3000) {
     TMainOptions o;
     o.settingsPath = settingsPath;
     o.discoveryPort = 0;  // any free port; the test sends its announcement there
     o.firstMeterPort = firstMeterPort;
     o.maxMeterPort = 65535;  // the tests' free port bases lie above the program's range
-    o.replyTimeoutMs = 3000;
+    o.replyTimeoutMs = replyTimeoutMs;
     auto main = std::make_unique<TMain>(o);
     main->show();
     EXPECT_TRUE(WaitUntil([&] { return main->Discovery.DiscoveryUDPport.Active(); }));
     return main;
+}
+
+quint16 FreePort() {
+    QUdpSocket probe;
+    probe.bind(QHostAddress::AnyIPv4, 0);
+    return probe.localPort();
+}
+
+void Announce(TMain &main, quint16 radioPort, const QByteArray &serial = "1111-2222-3333-4444") {
+    QUdpSocket air;
+    air.writeDatagram(Announcement(radioPort, serial), QHostAddress::LocalHost,
+                      main.Discovery.DiscoveryUDPport.LocalPort());
+}
+
+// Closes the main window and waits until closing has ended; false when it never does.
+bool CloseAndWait(TMain &main, int timeoutMs) {
+    main.close();
+    return WaitUntil([&] { return main.Finished(); }, timeoutMs);
+}
+
+// Answers every command with success, and "sub meter all" with the real catalogue first.
+void AnswerLikeARadio(ScriptedRadio &radio) {
+    radio.OnLine = [&radio](const QByteArray &line) {
+        const QByteArray n = QByteArray::number(ScriptedRadio::CommandNumber(line));
+        if (line.endsWith("|sub meter all")) {
+            QByteArray answer = "V1.4.0.0\n";
+            for (const QByteArray &l : Lines("S10C05077|meter "))
+                answer += l;
+            radio.Send(answer);
+        }
+        radio.Send("R" + n + "|0|\n");
+    };
 }
 }  // namespace
 
@@ -123,8 +162,8 @@ TEST(EndToEnd, DiscoversConnectsSubscribesShowsReadingsAndUnsubscribes) {
     // The capture's meter 19 is idle at 0 dBm.
     EXPECT_EQ(main->LevelLbl->text(), QStringLiteral("0.0 dBm  0.0 W"));
 
-    // Closing unsubscribes once and waits for the reply.
-    main->close();
+    // Closing unsubscribes once and ends at the reply.
+    ASSERT_TRUE(CloseAndWait(*main, 2000));
     EXPECT_EQ(radio.Lines.size(), 3);
     EXPECT_EQ(radio.Lines.last(), QByteArray("C3|unsub meter all\n"));
 }
@@ -135,29 +174,225 @@ TEST(EndToEnd, ALostRadioIsHeardAndConnectedAgain) {
     radio.OnLine = [&](const QByteArray &line) {
         radio.Send("R" + QByteArray::number(ScriptedRadio::CommandNumber(line)) + "|0|\n");
     };
-    QUdpSocket probe;
-    probe.bind(QHostAddress::AnyIPv4, 0);
-    std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"), probe.localPort());
-    probe.close();
-    QUdpSocket air;
-    const quint16 discoveryPort = main->Discovery.DiscoveryUDPport.LocalPort();
-    air.writeDatagram(Announcement(radio.Port()), QHostAddress::LocalHost, discoveryPort);
+    const quint16 first = FreePort();
+    std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"), first);
+    EXPECT_EQ(main->statusBar()->currentMessage(), QStringLiteral("Searching for radios..."));
+    Announce(*main, radio.Port());
     ASSERT_TRUE(WaitUntil([&] { return radio.Lines.size() == 2; }));
+    EXPECT_EQ(main->statusBar()->currentMessage(),
+              QStringLiteral("Connected. Choose a meter with Source, Name and Number."));
 
     radio.DropClient();
     ASSERT_TRUE(WaitUntil([&] { return main->Discovery.DiscoveryUDPport.Active(); }));
     EXPECT_FALSE(main->Link.Channel.IsConnected());
     EXPECT_FALSE(main->Link.MeterUDPport.Active());
-    EXPECT_TRUE(main->statusBar()->currentMessage().startsWith("Radio connection lost"));
-    air.writeDatagram(Announcement(radio.Port()), QHostAddress::LocalHost,
-                      main->Discovery.DiscoveryUDPport.LocalPort());
+    EXPECT_EQ(main->statusBar()->currentMessage(),
+              QStringLiteral("Connection lost; waiting for the radio..."));
+    Announce(*main, radio.Port());
     ASSERT_TRUE(WaitUntil([&] { return radio.Lines.size() == 4; }));
-    EXPECT_TRUE(radio.Lines[2].startsWith("C3|client udpport "));
+    // The meter port is searched afresh: the same first port again.
+    EXPECT_EQ(radio.Lines[2], "C3|client udpport " + QByteArray::number(first) + "\n");
     // Nothing is sent on close without a connection.
     radio.DropClient();
     ASSERT_TRUE(WaitUntil([&] { return !main->Link.Channel.IsConnected(); }));
-    main->close();
+    ASSERT_TRUE(CloseAndWait(*main, 1000));
     EXPECT_EQ(radio.Lines.size(), 4);
+}
+
+TEST(EndToEnd, TwentyReconnectionsAllUseTheFirstMeterPort) {
+    QTemporaryDir dir;
+    ScriptedRadio radio;
+    AnswerLikeARadio(radio);
+    const quint16 first = FreePort();
+    std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"), first);
+    const QByteArray announced = "|client udpport " + QByteArray::number(first) + "\n";
+    for (int round = 0; round < 20; ++round) {
+        const int before = int(radio.Lines.size());
+        Announce(*main, radio.Port());
+        ASSERT_TRUE(WaitUntil([&] { return radio.Lines.size() == before + 2; })) << round;
+        EXPECT_TRUE(radio.Lines[before].endsWith(announced)) << round;
+        EXPECT_TRUE(radio.Lines[before + 1].endsWith("|sub meter all\n")) << round;
+        radio.DropClient();
+        ASSERT_TRUE(WaitUntil([&] { return main->State() == TMain::LinkState::Lost; })) << round;
+    }
+}
+
+TEST(EndToEnd, TheSameRadioIsConnectedAgainAndAnotherOnlyWhenChosen) {
+    QTemporaryDir dir;
+    ScriptedRadio home, other;
+    AnswerLikeARadio(home);
+    other.OnLine = [&](const QByteArray &line) {
+        // Another model: one meter of its own.
+        const QByteArray n = QByteArray::number(ScriptedRadio::CommandNumber(line));
+        if (line.endsWith("|sub meter all"))
+            other.Send("S1|meter 7.src=AMP#7.num=1#7.nam=TEMP#7.unit=degC#7.low=0#7.hi=100#\n");
+        other.Send("R" + n + "|0|\n");
+    };
+    std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"), FreePort());
+    Announce(*main, home.Port(), "HOME-1");
+    ASSERT_TRUE(WaitUntil([&] { return main->SourceCombo->count() > 0; }));
+    const int homeSources = main->SourceCombo->count();
+
+    // Lost: the other radio is heard first, but only listed; the same radio comes back.
+    home.DropClient();
+    ASSERT_TRUE(WaitUntil([&] { return main->State() == TMain::LinkState::Lost; }));
+    Announce(*main, other.Port(), "OTHER-2");
+    ASSERT_TRUE(WaitUntil([&] { return main->Discover->RadioListBox->count() == 1; }));
+    EXPECT_TRUE(other.Lines.isEmpty());
+    Announce(*main, home.Port(), "HOME-1");
+    ASSERT_TRUE(WaitUntil([&] { return main->State() == TMain::LinkState::Connected; }));
+    EXPECT_TRUE(other.Lines.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return home.Lines.size() >= 4; }));
+    EXPECT_EQ(main->SourceCombo->count(), homeSources);
+
+    // Lost again; the user picks the other radio: its catalogue replaces the old one.
+    home.DropClient();
+    ASSERT_TRUE(WaitUntil([&] { return main->State() == TMain::LinkState::Lost; }));
+    Announce(*main, other.Port(), "OTHER-2");
+    ASSERT_TRUE(WaitUntil([&] { return main->Discover->RadioListBox->count() >= 1; }));
+    main->Discover->RadioListBox->setCurrentRow(main->Discover->RadioListBox->count() - 1);
+    main->Discover->ConnectBtn->click();
+    ASSERT_TRUE(WaitUntil([&] { return other.Lines.size() >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return main->SourceCombo->count() == 1; }));
+    EXPECT_EQ(main->SourceCombo->itemText(0), QStringLiteral("AMP"));
+    EXPECT_EQ(main->Meters.lastIndex(), 7);  // nothing left of the first radio's table
+}
+
+TEST(EndToEnd, ASilentRadioIsNoticedAndTheReadingShownStale) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("dorvmeter.ini");
+    RememberForwardPower(settings);
+    ScriptedRadio radio;
+    AnswerLikeARadio(radio);
+    TMainOptions o;
+    o.settingsPath = settings;
+    o.discoveryPort = 0;
+    o.firstMeterPort = FreePort();
+    o.maxMeterPort = 65535;
+    o.silenceTimeoutMs = 1500;
+    auto main = std::make_unique<TMain>(o);
+    qint64 now = 0;
+    main->ReadingFreshness().Clock = [&] { return now; };
+    main->show();
+    ASSERT_TRUE(WaitUntil([&] { return main->Discovery.DiscoveryUDPport.Active(); }));
+    Announce(*main, radio.Port());
+    ASSERT_TRUE(WaitUntil([&] { return main->CurrentMeter() == 19; }));
+    QUdpSocket stream;
+    const auto send = [&](int meter, int raw) {
+        stream.writeDatagram(MakeMeterDatagram({{meter, raw}}), QHostAddress::LocalHost,
+                             quint16(main->Link.MeterPort));
+    };
+    send(19, 1280);
+    ASSERT_TRUE(WaitUntil([&] { return main->LevelLbl->text().startsWith("10.0 dBm"); }));
+
+    // Forward power (20 a second) gets no value for 2 s while other meters go on: stale. The
+    // watch's clock runs 50 ms each time the test looks.
+    send(20, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        now += 50;
+        return main->ReadingStale();
+    }));
+    EXPECT_GT(now, 2000);
+    EXPECT_FALSE(main->LevelLbl->isEnabled());
+    EXPECT_FALSE(main->LevelMeterGauge->isEnabled());
+    EXPECT_TRUE(main->statusBar()->currentMessage().startsWith("No data since "))
+        << main->statusBar()->currentMessage().toStdString();
+    // The next value of its own brings it back.
+    send(19, 1408);
+    ASSERT_TRUE(WaitUntil([&] { return !main->ReadingStale(); }));
+    EXPECT_TRUE(main->LevelLbl->isEnabled());
+    EXPECT_TRUE(main->LevelLbl->text().startsWith("11.0 dBm"));
+    EXPECT_TRUE(main->statusBar()->currentMessage().isEmpty());
+
+    // Then the radio says nothing at all, its connection still open: lost after the time-out.
+    ASSERT_TRUE(WaitUntil([&] { return main->State() == TMain::LinkState::Lost; }, 5000));
+    EXPECT_FALSE(main->Link.Channel.IsConnected());
+    EXPECT_TRUE(main->Discovery.DiscoveryUDPport.Active());
+}
+
+TEST(EndToEnd, NoCommandWaitsLongerThanItsDeadline) {
+    // A radio that answers nothing, and the snapshot opened while the start-up commands wait:
+    // every command ends at its own deadline, so the subscription follows the first command's.
+    QTemporaryDir dir;
+    ScriptedRadio radio;
+    constexpr int Timeout = 600;
+    std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"), FreePort(), Timeout);
+    radio.OnLine = [&](const QByteArray &line) {
+        if (line.contains("client udpport"))
+            QTimer::singleShot(150, main.get(), [&] { main->Snapshot1Click(); });
+    };
+    Announce(*main, radio.Port());
+    ASSERT_TRUE(WaitUntil([&] { return radio.Lines.size() == 4; }, 5000));
+    const auto at = [&](const char *text) {
+        for (int i = 0; i < radio.Lines.size(); ++i)
+            if (radio.Lines[i].contains(text)) return radio.LineTimesMs[i];
+        return qint64(-1);
+    };
+    const qint64 udpport = at("client udpport"), info = at("|info"), sub = at("sub meter all"),
+                 version = at("|version");
+    ASSERT_TRUE(udpport >= 0 && info >= 0 && sub >= 0 && version >= 0);
+    EXPECT_LT(info, sub);  // the snapshot's command went out while the first one waited
+    EXPECT_GE(sub - udpport, Timeout - 20);
+    EXPECT_LT(sub - udpport, Timeout + 400);  // not after the snapshot's waits as well
+    EXPECT_GE(version - info, Timeout - 20);
+    EXPECT_LT(version - info, Timeout + 400);
+    ASSERT_TRUE(CloseAndWait(*main, 3 * Timeout));
+}
+
+TEST(EndToEnd, ClosingAlwaysEnds) {
+    constexpr int Timeout = 500;
+    const struct {
+        const char *name;
+        bool radio;
+        bool snapshot;
+    } cases[] = {
+        {"no radio", false, false},
+        {"during the start-up wait, radio never answers", true, false},
+        {"with the snapshot waiting", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ScriptedRadio radio;
+        if (c.snapshot) {
+            // Start-up is answered; the snapshot's "info" never is.
+            radio.OnLine = [&](const QByteArray &line) {
+                if (!line.endsWith("|info"))
+                    radio.Send("R" + QByteArray::number(ScriptedRadio::CommandNumber(line)) +
+                               "|0|\n");
+            };
+        }
+        std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"), FreePort(), Timeout);
+        if (c.radio) {
+            Announce(*main, radio.Port());
+            ASSERT_TRUE(WaitUntil([&] { return !radio.Lines.isEmpty(); }));
+        }
+        if (c.snapshot) {
+            ASSERT_TRUE(WaitUntil([&] { return radio.Lines.size() == 2; }));
+            main->Snapshot1Click();
+            ASSERT_TRUE(WaitUntil([&] { return radio.Lines.size() == 3; }));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(CloseAndWait(*main, 3 * Timeout));
+        EXPECT_LT(clock.elapsed(), Timeout + 400);
+        if (!c.radio) {
+            EXPECT_TRUE(radio.Lines.isEmpty());
+            continue;
+        }
+        // The unsubscription is the last thing on the wire: the interrupted start-up and the
+        // snapshot send nothing more, also after their own deadlines would have passed.
+        EXPECT_FALSE(WaitUntil([&] { return !radio.Lines.last().contains("unsub meter all"); },
+                               Timeout + 200));
+        ASSERT_FALSE(radio.Lines.isEmpty());
+        EXPECT_TRUE(radio.Lines.last().endsWith("|unsub meter all\n"));
+        for (const QByteArray &line : radio.Lines) {
+            EXPECT_FALSE(line.contains("version")) << line.constData();
+            if (!c.snapshot)
+                EXPECT_FALSE(line.contains("sub meter all\n") && !line.contains("unsub"))
+                    << line.constData();
+        }
+    }
 }
 
 TEST(EndToEnd, LiveReadingsFromTheSimulatedRadio) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -228,45 +229,38 @@ TEST(MainWindow, WithoutAutoRunTheRadioListComesUpModally) {
         IniFile ini(f.settingsPath);
         ini.WriteBool("Config", "AutoRun", false);
     }
-    bool sawList = false;
-    // The list runs its own loop inside the first show; look at it from there and close it.
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(50, [&] {
-            sawList = f.main->Discover->isVisible() && f.main->Discover->isModal();
-            f.main->Discover->close();
-        });
-    });
     f.Start();
-    EXPECT_TRUE(sawList);
+    // Modal to the main window, without holding the first show: the window is up and running.
+    ASSERT_TRUE(WaitUntil([&] { return f.main->Discover->isVisible(); }));
+    EXPECT_TRUE(f.main->Discover->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), f.main->Discover);
+    f.main->Discover->close();
     // Closed without a choice: listening goes on, and the menu shows the list again.
     EXPECT_TRUE(f.main->Discovery.DiscoveryOpen);
     EXPECT_TRUE(f.main->Discovery.DiscoveryUDPport.Active());
     QAction *again = f.main->findChild<QAction *>(QStringLiteral("ConnectRadio1"));
     ASSERT_NE(again, nullptr);
-    bool shownAgain = false;
-    QTimer::singleShot(50, [&] {
-        shownAgain = f.main->Discover->isVisible();
-        f.main->Discover->close();
-    });
     again->trigger();
-    EXPECT_TRUE(shownAgain);
+    EXPECT_TRUE(f.main->Discover->isVisible());
+    f.main->Discover->close();
 }
 
 TEST(MainWindow, AboutBoxShowsTheVersions) {
     MainFixture f;
     f.Start();
-    QString text;
-    QTimer::singleShot(50, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        if (auto *label = box->findChild<QLabel *>(QStringLiteral("AboutText")))
-            text = label->text();
-        box->close();
-    });
     f.main->findChild<QAction *>(QStringLiteral("About1"))->trigger();
+    QWidget *box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    const auto *label = box->findChild<QLabel *>(QStringLiteral("AboutText"));
+    ASSERT_NE(label, nullptr);
+    const QString text = label->text();
     EXPECT_TRUE(text.contains(QStringLiteral("Dorv Meter")));
     EXPECT_TRUE(text.contains(QStringLiteral("1.2.0.30")));
     EXPECT_TRUE(text.contains(QStringLiteral("Product version 1.2")));
+    // Closing it destroys it.
+    QPointer<QWidget> gone(box);
+    box->close();
+    EXPECT_TRUE(WaitUntil([&] { return gone.isNull(); }));
 }
 
 TEST(MainWindow, ChartFollowsTheMeterAndReopensAtTheNextStart) {

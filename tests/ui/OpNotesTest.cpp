@@ -127,11 +127,12 @@ TEST(OpNotes, CancellingThePrintDialogPrintsNothing) {
     const QString pdf = dir.filePath(QStringLiteral("cancelled.pdf"));
     notes.Printer().setOutputFormat(QPrinter::PdfFormat);
     notes.Printer().setOutputFileName(pdf);
-    QTimer::singleShot(0, [] {
-        ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
-        qobject_cast<QDialog *>(QApplication::activeModalWidget())->reject();
-    });
     notes.PrintBtn->click();
+    // The print dialog is modal to the notes but waits for the user without a loop of its own.
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(notes.isVisible());
 }

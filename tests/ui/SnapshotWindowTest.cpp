@@ -36,24 +36,24 @@ protected:
     QByteArray apiVersion = "V1.4.0.0";
     QByteArrayList asked;
     // Replaces the answer to "info" for one test; by default both commands get a recorded reply.
-    std::function<bool(QByteArrayView, QByteArray *)> radio;
+    std::function<void(QByteArrayView, SnapshotReport::CommandDone)> radio;
     QWidget mainWindow;
     TSnapShot *snap = nullptr;
 
     void SetUp() override {
         FillReportMeters(meters);
         FillTwoRadios(radios);
-        radio = [](QByteArrayView cmd, QByteArray *reply) {
+        radio = [](QByteArrayView cmd, SnapshotReport::CommandDone done) {
             const QString file = cmd == "info" ? QStringLiteral("info_replies.txt")
                                                : QStringLiteral("version_replies.txt");
-            *reply = FixtureReplies(file).value(0);
-            return !reply->isEmpty();
+            const QByteArray reply = FixtureReplies(file).value(0);
+            done(!reply.isEmpty(), reply);
         };
         snap = new TSnapShot(
             meters, radios, [this] { return apiVersion; },
-            [this](QByteArrayView cmd, QByteArray *reply) {
+            [this](QByteArrayView cmd, SnapshotReport::CommandDone done) {
                 asked.append(cmd.toByteArray());
-                return radio(cmd, reply);
+                radio(cmd, std::move(done));
             },
             ini, &mainWindow);
         snap->GroupSeparator = QStringLiteral(",");
@@ -98,7 +98,7 @@ TEST_F(SnapshotWindowTest, ShowBuildsTheFormattedReportScrolledToItsTop) {
 
 TEST_F(SnapshotWindowTest, WithoutRadiosTheCaretStaysAtTheEnd) {
     radios = RadioTable();
-    radio = [](QByteArrayView, QByteArray *) { return false; };  // never answers
+    radio = [](QByteArrayView, SnapshotReport::CommandDone done) { done(false, {}); };
     apiVersion.clear();
     ASSERT_TRUE(ShowAndWaitForReport());
     EXPECT_EQ(WithFixedDate(snap->RptMemo->toPlainText()).toStdString(),
@@ -126,31 +126,28 @@ TEST_F(SnapshotWindowTest, ReopeningWhileShownRaisesWithoutRebuilding) {
 }
 
 TEST_F(SnapshotWindowTest, ReopeningWhileTheCommandsWaitDoesNotStartASecondReport) {
-    int requests = 0;
-    radio = [this, &requests](QByteArrayView cmd, QByteArray *reply) {
+    // The radio answers "info" only when the test says so; meanwhile the window stays usable.
+    SnapshotReport::CommandDone answerInfo;
+    radio = [&](QByteArrayView cmd, SnapshotReport::CommandDone done) {
         if (cmd == "info") {
-            // The user closes the window and asks for it twice while the reply is awaited.
-            QEventLoop wait;
-            QTimer::singleShot(0, snap, [&] {
-                snap->close();
-                snap->ShowReport();
-                ++requests;
-                snap->ShowReport();
-                ++requests;
-                wait.quit();
-            });
-            wait.exec();
-            EXPECT_TRUE(snap->Building());
+            answerInfo = std::move(done);
+            return;
         }
-        *reply = cmd == "info" ? QByteArray("R1|0|model=\"X\",ip=127.0.0.1")
-                               : QByteArray("R2|0|RADIOSW-MB=1.2.3.4#FPGA-MB=5");
-        return true;
+        done(true, "R2|0|RADIOSW-MB=1.2.3.4#FPGA-MB=5");
     };
     QSignalSpy built(snap, &TSnapShot::ReportBuilt);
     snap->ShowReport();
-    ASSERT_TRUE(built.wait(5000));
+    ASSERT_TRUE(WaitUntil([&] { return bool(answerInfo); }));
+    EXPECT_TRUE(snap->Building());
+    // The user closes the window and asks for it twice while the reply is awaited.
+    snap->close();
+    snap->ShowReport();
+    snap->ShowReport();
+    QCoreApplication::processEvents();  // a second build would start here
+    EXPECT_EQ(asked, (QByteArrayList{"info"}));
+    answerInfo(true, "R1|0|model=\"X\",ip=127.0.0.1");
+    ASSERT_TRUE(WaitUntil([&] { return built.count() == 1; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(requests, 2);
     EXPECT_EQ(built.count(), 1);
     EXPECT_EQ(asked, (QByteArrayList{"info", "version"}));
     EXPECT_TRUE(snap->isVisible());
@@ -245,22 +242,21 @@ TEST_F(SnapshotWindowTest, PrintButtonPrintsOnlyWhenTheDialogIsAccepted) {
     const QString pdf = dir.filePath(QStringLiteral("button.pdf"));
     printer.setOutputFileName(pdf);
 
+    // The print dialog is modal to the window but waits without a loop of its own.
     const auto answerDialog = [](bool accept) {
-        QTimer::singleShot(0, [accept] {
-            ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            accept ? dialog->accept() : dialog->reject();
-        });
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        accept ? dialog->accept() : dialog->reject();
     };
-    answerDialog(false);
     snap->PrintBtn->click();
+    answerDialog(false);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(snap->isVisible());
 
-    answerDialog(true);
     snap->PrintBtn->click();
-    ASSERT_TRUE(QFile::exists(pdf));
+    answerDialog(true);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(pdf); }));
     EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Meter Readings:")));
 }
 
