@@ -53,6 +53,21 @@ void IniFile::SetPath(const QString &path) {
     sectionIndex_.clear();
 }
 
+void IniFile::SetContent(const QByteArray &bytes) {
+    SetPath(QString());
+    loaded_ = true;
+    const qsizetype readable = MaxReadBytes;
+    take(bytes.left(readable), bytes.size() > readable);
+}
+
+void IniFile::take(QByteArray bytes, bool more) {
+    if (more) {
+        dropsLines_ = true;
+        bytes.truncate(bytes.lastIndexOf('\n') + 1);  // no line cut in half
+    }
+    parse(bytes);
+}
+
 void IniFile::ensureLoaded() {
     if (loaded_) return;
     loaded_ = true;
@@ -66,10 +81,15 @@ void IniFile::ensureLoaded() {
         unreadable_ = true;
         return;
     }
-    parse(f.readAll());
+    // Never more than a settings file can hold: a huge or corrupt file costs neither memory nor
+    // start-up time, and its whole content survives in the backup copy.
+    const QByteArray bytes = f.read(MaxReadBytes);
+    take(bytes, !f.atEnd());
 }
 
 void IniFile::parse(const QByteArray &bytes) {
+    // Room for as many sections as there are lines that could open one: no rehashing.
+    sectionIndex_.reserve(bytes.count('['));
     Section *current = nullptr;
     qsizetype kept = 0;
     for (qsizetype pos = 0; pos < bytes.size();) {
@@ -118,8 +138,10 @@ IniFile::Section *IniFile::findSection(QByteArrayView name) {
 }
 
 IniFile::Section *IniFile::addSection(QByteArrayView name) {
-    if (Section *s = findSection(name)) return s;
-    sectionIndex_.insert(NameKey(name), int(sections_.size()));
+    QByteArray key = NameKey(name);
+    const auto it = sectionIndex_.constFind(key);
+    if (it != sectionIndex_.constEnd()) return &sections_[*it];
+    sectionIndex_.insert(std::move(key), int(sections_.size()));
     sections_.append({name.toByteArray(), {}});
     return &sections_.last();
 }

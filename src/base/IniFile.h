@@ -15,12 +15,21 @@ public:
     // ("<file>.bak") before the first rewrite, as for any file with lines a rewrite drops.
     static constexpr qsizetype MaxLineBytes = 4096;
     static constexpr qsizetype MaxKeptBytes = 1024 * 1024;
+    // What is read of a file at most: enough for every line that can be kept.
+    static constexpr qsizetype MaxReadBytes = MaxKeptBytes + MaxLineBytes + 2;
 
     IniFile() = default;
     explicit IniFile(const QString &path) : path_(path) {}
 
     // Setting a path discards the in-memory copy; the file is read at the next access.
     void SetPath(const QString &path);
+    // Takes bytes as the file's content, without a file (nothing is ever written).
+    void SetContent(const QByteArray &bytes);
+    // Whether the content holds lines that a rewrite drops (they go to the backup copy first).
+    bool DropsLines() {
+        ensureLoaded();
+        return dropsLines_;
+    }
     QString Path() const { return path_; }
 
     // Reads return def when the key is missing or its value does not read as wanted.
@@ -56,6 +65,8 @@ private:
     };
 
     void ensureLoaded();
+    // Parses bytes; more: the file went on beyond them.
+    void take(QByteArray bytes, bool more);
     void parse(const QByteArray &bytes);
     Section *findSection(QByteArrayView name);
     Section *addSection(QByteArrayView name);

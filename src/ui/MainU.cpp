@@ -382,8 +382,13 @@ void TMain::OnConnectFailed(const QString &reason) {
 }
 
 void TMain::OnSettingsWriteFailed(const QString &reason) {
-    // Once: every later change fails the same way.
-    statusBar()->showMessage(tr("The settings cannot be saved: %1").arg(reason), NoticeMs);
+    // Once (the store reports the first failure only): every later change fails the same way.
+    passingNotice_ = tr("The settings cannot be saved: %1").arg(reason);
+    QTimer::singleShot(NoticeMs, this, [this] {
+        passingNotice_.clear();
+        ShowStatus();
+    });
+    ShowStatus();
 }
 
 void TMain::SetLinkState(LinkState state) {
@@ -419,6 +424,7 @@ void TMain::ShowStatus() {
     if (freshness_.Stale())
         text = tr("No data since %1")
                    .arg(freshness_.LastValueTime().toString(QStringLiteral("HH:mm:ss")));
+    if (text.isEmpty()) text = passingNotice_;
     if (text.isEmpty()) text = notice_;
     if (text.isEmpty()) text = LinkStateText();
     // The meter's description shows whenever nothing else needs saying.
@@ -447,7 +453,11 @@ void TMain::RebuildCatalogue() {
 }
 
 void TMain::CheckFreshness() {
-    if (freshness_.Check(CurrentMeterRec())) ShowFreshness();
+    if (!freshness_.Check(CurrentMeterRec())) return;
+    if (freshness_.Stale())
+        qCInfo(lcMain) << "no value for meter" << CurrentMeter() << "since"
+                       << freshness_.LastValueTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    ShowFreshness();
 }
 
 void TMain::ShowFreshness() {

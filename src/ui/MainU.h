@@ -180,7 +180,8 @@ private:
     TRadioRec connectingRadio_;
     QByteArray connectingHost_;
     QByteArray connectedSerial_;
-    QString notice_;  // a problem the status bar tells until the link state changes
+    QString notice_;         // a problem the status bar tells until the link state changes
+    QString passingNotice_;  // a problem the status bar tells for a while
     Freshness freshness_;
     QTimer freshnessCheck_;
 };

@@ -191,3 +191,74 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverOverwritten) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(ReadFileBytes(path), QByteArray("[Config]\r\nFontSize=30\r\n"));
 }
+
+TEST(IniFile, BlanksAndNulAroundLinesAreNotPartOfThem) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dorvmeter.ini");
+    // As left by a broken copy: NUL padding before the section and around a line.
+    static const char text[] = "[Config]\r\n\0\0FontSize=30\0\r\n \tAutoRun = 0\r\n";
+    WriteBytes(path, QByteArray(16, '\0') + QByteArray(text, sizeof text - 1));
+    Settings s;
+    s.Load(path);
+    EXPECT_EQ(s->FontSize, 30);
+    EXPECT_FALSE(s->AutoRun);
+    ASSERT_TRUE(s.Set(SettingKey::HoldTime, 4));
+    EXPECT_EQ(ReadFileBytes(path),
+              QByteArray("[Config]\r\nFontSize=30\r\nAutoRun=0\r\nHoldTime=4\r\n\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(path + ".bak"));  // nothing was dropped
+}
+
+TEST(IniFile, LinesTheRewriteDropsAreKeptInABackupFirst) {
+    const QByteArray cases[] = {
+        "stray text before any section\r\n[Config]\r\nFontSize=30\r\n",
+        "[Config]\r\n; a comment\r\nFontSize=30\r\n",
+        // Far more than a settings file: only its start is read.
+        "[Config]\r\nFontSize=30\r\n" + QByteArray(IniFile::MaxLineBytes + 1, 'x') + "\r\n",
+    };
+    for (const QByteArray &original : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("dorvmeter.ini");
+        WriteBytes(path, original);
+        Settings s;
+        s.Load(path);
+        EXPECT_EQ(s->FontSize, 30);
+        EXPECT_FALSE(QFileInfo::exists(path + ".bak"));  // reading changes nothing
+        ASSERT_TRUE(s.Set(SettingKey::HoldTime, 4));
+        EXPECT_EQ(ReadFileBytes(path + ".bak"), original);
+        EXPECT_EQ(ReadFileBytes(path), QByteArray("[Config]\r\nFontSize=30\r\nHoldTime=4\r\n\r\n"));
+        // Once: the next rewrite leaves the copy as it is.
+        QFile::remove(path + ".bak");
+        ASSERT_TRUE(s.Set(SettingKey::HoldTime, 5));
+        EXPECT_FALSE(QFileInfo::exists(path + ".bak"));
+    }
+}
+
+TEST(IniFile, ManySectionsAreReadInLinearTimeAndFoundByName) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dorvmeter.ini");
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += "[S" + QByteArray::number(i) + "]\r\nKey=" + QByteArray::number(i) + "\r\n";
+    bytes += "[config]\r\nfontsize=31\r\n";
+    WriteBytes(path, bytes);
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("Config", "FontSize", 20), 31);
+    EXPECT_EQ(ini.ReadInteger("s19999", "KEY", 0), 19999);
+    EXPECT_EQ(ini.ReadInteger("S7", "Key", 0), 7);
+}
+
+TEST(Settings, AFileThatCannotBeWrittenIsReportedOnce) {
+    QTemporaryDir dir;
+    // The settings path names a folder: it cannot be read, so it is never written either.
+    const QString path = dir.filePath("dorvmeter.ini");
+    ASSERT_TRUE(QDir().mkpath(path));
+    Settings s;
+    s.Load(path);
+    QSignalSpy failed(&s, &Settings::WriteFailed);
+    EXPECT_FALSE(s.Set(SettingKey::Response, 0));
+    EXPECT_FALSE(s.Set(SettingKey::FontSize, 30));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_FALSE(failed.first().first().toString().isEmpty());
+    EXPECT_EQ(s->FontSize, 30);  // the value is in use all the same
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}

@@ -48,6 +48,8 @@ struct Station {
     // Starts the simulator announcing itself to our discovery port.
     void Start(const QStringList &extra) {
         ASSERT_TRUE(discovery.StartDiscovery());
+        // Listening again later binds the same port, where the simulator announces.
+        discovery.DiscoveryUDPport.Port = discovery.DiscoveryUDPport.LocalPort();
         QStringList args = {
             "--tcp-port",       "0",
             "--discovery-port", QString::number(discovery.DiscoveryUDPport.LocalPort()),
@@ -133,4 +135,27 @@ TEST(RadioSim, MisbehavingRadios) {
         ASSERT_TRUE(WaitUntil([&] { return lost.count() == 1; }, 20000));
         EXPECT_FALSE(s.link.Channel.IsConnected());
     }
+}
+
+TEST(RadioSim, ASimulatedRadioThatFallsSilentIsLostAndFoundAgainWhenItReturns) {
+    Station s;
+    s.link.SilenceTimeoutMs = 1000;
+    s.discovery.ConnectRadio = [&s](const QByteArray &ip, const QByteArray &port,
+                                    const TRadioRec &radio) {
+        s.link.ConnectRadio(ip, port);
+        s.discovery.StopListening();
+        s.discovery.PreferredSerial = radio.serial.bytes();
+    };
+    QObject::connect(&s.link.Channel, &CommandChannel::ConnectionLost, &s.link,
+                     [&s] { s.discovery.Reopen(); });
+    QSignalSpy lost(&s.link.Channel, &CommandChannel::ConnectionLost);
+    QSignalSpy up(&s.link.Channel, &CommandChannel::Connected);
+    s.Start({"--silent-after", "2", "--silent-for", "3", "--serial", "SIM-7"});
+    ASSERT_TRUE(WaitUntil([&] { return s.link.Subscribed(); }, 20000));
+    // Silent with its connection open: lost about a second later; announced again on return.
+    ASSERT_TRUE(WaitUntil([&] { return lost.count() == 1; }, 8000));
+    EXPECT_FALSE(s.link.Channel.IsConnected());
+    const bool back = WaitUntil([&] { return up.count() == 2 && s.link.Subscribed(); }, 10000);
+    ASSERT_TRUE(back) << s.sim.readAllStandardOutput().constData();
+    EXPECT_EQ(s.radios.radios[0].serial, "SIM-7");
 }

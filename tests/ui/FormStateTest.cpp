@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -58,4 +60,29 @@ TEST(FormState, CentredWithinKeepsTheWindowOnTheScreen) {
         EXPECT_EQ(CentredWithin(c.owner, c.size, area), c.expected) << c.owner.x();
     // Without a screen to keep to, plainly centred.
     EXPECT_EQ(CentredWithin({0, 10, 326, 360}, {424, 170}, QRect()), QPoint(-50, 104));
+}
+
+TEST(FormState, ASavedPlacementNeverOutgrowsOrLeavesTheScreen) {
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("dorvmeter.ini"));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        int left, top, width, height;
+    } cases[] = {
+        {0, 0, 2147483647, 2147483647},                     // a hand-edited size
+        {area.right() - 50, area.bottom() - 50, 400, 300},  // mostly off the bottom-right
+        {-2147483647 - 1, 10, 300, 200},                    // a corner on no screen
+    };
+    for (const auto &c : cases) {
+        ini.WriteInteger("Main", "Left", c.left);
+        ini.WriteInteger("Main", "Top", c.top);
+        ini.WriteInteger("Main", "Width", c.width);
+        ini.WriteInteger("Main", "Height", c.height);
+        QWidget w;
+        FormState s(ini, "Main", &w, true);
+        ASSERT_TRUE(s.Restore());
+        EXPECT_LE(w.width(), area.width()) << c.width;
+        EXPECT_LE(w.height(), area.height()) << c.height;
+        EXPECT_TRUE(area.contains(QRect(w.pos(), w.size()))) << c.left << "," << c.top;
+    }
 }

@@ -5,8 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -301,4 +303,12 @@ TEST(MainWindow, ChartFollowsTheMeterAndReopensAtTheNextStart) {
     f.main->Config.Set(SettingKey::ChartEnabled, true);
     EXPECT_TRUE(f.main->Chart1->isVisible());
     EXPECT_FALSE(f.main->Plot->isVisible());
+}
+
+TEST(MainWindow, SettingsThatCannotBeSavedAreShownOnce) {
+    MainFixture f;
+    ASSERT_TRUE(QDir().mkpath(f.settingsPath));  // a folder where the file should be
+    f.Start();
+    EXPECT_TRUE(f.main->statusBar()->currentMessage().startsWith("The settings cannot be saved: "))
+        << f.main->statusBar()->currentMessage().toStdString();
 }

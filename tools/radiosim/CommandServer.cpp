@@ -12,11 +12,13 @@ constexpr int ReorderHoldMs = 150;
 constexpr int PieceIntervalMs = 2;
 constexpr int MaxPieceBytes = 48;
 
-const QByteArray InfoBody =
-    "model=\"RADIO-6500\",chassis_serial=\"1111-2222-3333-4444\",name=\"SimRig\","
-    "callsign=\"N0SIM\",gps=\"Not Present\",atu_present=1,num_scu=2,num_slice=4,num_tx=1,"
-    "software_ver=3.2.39.3374,mac=02:00:00:05:1A:68,ip=127.0.0.1,netmask=255.0.0.0,"
-    "gateway=127.0.0.1,location=\"\",region=\"USA\",screensaver=model,options=\"None\"";
+QByteArray InfoBody(const SimOptions &o) {
+    return "model=\"RADIO-6500\",chassis_serial=\"" + o.serial + "\",name=\"" + o.nickname +
+           "\",callsign=\"N0SIM\",gps=\"Not Present\",atu_present=1,num_scu=2,num_slice=4,"
+           "num_tx=1,software_ver=3.2.39.3374,mac=02:00:00:05:1A:68,ip=127.0.0.1,"
+           "netmask=255.0.0.0,gateway=127.0.0.1,location=\"\",region=\"USA\",screensaver=model,"
+           "options=\"None\"";
+}
 const QByteArray VersionBody =
     "RADIOSW-MB=3.2.39.3374#PIC-DECPU=1.0.3.0#PSoC-MBPA100=3.0.1.1#FPGA-MB=0.0.23.205";
 }  // namespace
@@ -59,7 +61,7 @@ void ClientSession::SendLine(const QByteArray &line) {
 }
 
 void ClientSession::write(const QByteArray &bytes) {
-    if (!socket_) return;
+    if (!socket_ || options_.silent) return;
     if (!options_.splitLines) {
         socket_->write(bytes);
         return;
@@ -101,7 +103,7 @@ void ClientSession::onData() {
 }
 
 void ClientSession::handleCommand(const QByteArray &number, const QByteArray &text) {
-    if (options_.noReply) return;
+    if (options_.noReply || options_.silent) return;
     if (options_.failCommands) {
         reply(number, WrongParameters, "Incorrect number of parameters");
         return;
@@ -145,7 +147,7 @@ void ClientSession::handleCommand(const QByteArray &number, const QByteArray &te
         subscribed = false;
         reply(number, Ok);
     } else if (verb == "info") {
-        reply(number, Ok, InfoBody);
+        reply(number, Ok, InfoBody(options_));
     } else if (verb == "version") {
         reply(number, Ok, VersionBody);
     } else if (verb == "ping") {
@@ -157,7 +159,13 @@ void ClientSession::handleCommand(const QByteArray &number, const QByteArray &te
 
 void ClientSession::reply(const QByteArray &number, const QByteArray &code,
                           const QByteArray &body) {
-    sendReply("R" + number + "|" + code + "|" + body + (options_.crlf ? "\r\n" : "\n"));
+    const QByteArray line =
+        "R" + number + "|" + code + "|" + body + (options_.crlf ? "\r\n" : "\n");
+    if (options_.replyDelayMs > 0) {
+        QTimer::singleShot(options_.replyDelayMs, this, [this, line] { sendReply(line); });
+        return;
+    }
+    sendReply(line);
 }
 
 void ClientSession::sendReply(const QByteArray &line) {

@@ -22,10 +22,10 @@ QByteArray DiscoveryBeacon::Announcement() {
     for (const ClientSession *s : server_.Sessions())
         handles += (handles.isEmpty() ? "0x" : ",0x") + s->handle;
     const QByteArray text =
-        "discovery_protocol_version=3.0.0.1 model=RADIO-6500M serial=1111-2222-3333-4444 "
-        "version=3.2.39.3374 nickname=SimRig callsign=N0SIM ip=127.0.0.1 port=" +
-        QByteArray::number(server_.Port()) + " status=" + (inUse ? "In_Use" : "Available") +
-        " inuse_ip=" + clientIp +
+        "discovery_protocol_version=3.0.0.1 model=RADIO-6500M serial=" + options_.serial +
+        " version=3.2.39.3374 nickname=" + options_.nickname +
+        " callsign=N0SIM ip=127.0.0.1 port=" + QByteArray::number(server_.Port()) +
+        " status=" + (inUse ? "In_Use" : "Available") + " inuse_ip=" + clientIp +
         " inuse_host= max_licensed_version=v3 radio_license_id=02-00-00-05-1A-68 "
         "requires_additional_license=0 fpc_mac=02:00:00:03:85:6A wan_connected=1 "
         "licensed_clients=2 available_clients=" +
@@ -47,6 +47,7 @@ QByteArray DiscoveryBeacon::Announcement() {
 }
 
 void DiscoveryBeacon::announce() {
+    if (options_.silent) return;
     const QByteArray d = Announcement();
     socket_.writeDatagram(d, options_.discoveryAddress, options_.discoveryPort);
 }

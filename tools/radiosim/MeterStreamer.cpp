@@ -20,6 +20,7 @@ void MeterStreamer::Start() {
 }
 
 void MeterStreamer::tick() {
+    if (options_.silent) return;
     model_.Advance(clock_.elapsed() / 1000.0);
     const QList<const SimMeter *> due = model_.ForTick(tick_++);
     if (due.isEmpty()) return;

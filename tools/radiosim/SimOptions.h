@@ -17,6 +17,14 @@ struct SimOptions {
     int dropAfterSeconds = 0;  // 0: never
     int seconds = 0;           // 0: run until stopped
     quint32 seed = 1;
+    int replyDelayMs = 0;        // every reply this late
+    int silentAfterSeconds = 0;  // 0: never falls silent
+    int silentForSeconds = 0;    // 0: silent for good once silent
+    QByteArray serial = "1111-2222-3333-4444";
+    QByteArray nickname = "SimRig";
+    // While set, the radio sends nothing at all (no meters, lines, replies or announcements)
+    // and its connections stay open: a radio whose power or cable is gone.
+    bool silent = false;
 };
 
 #include <QByteArray>

@@ -69,11 +69,30 @@ int main(int argc, char **argv) {
     const QCommandLineOption seconds(QStringLiteral("seconds"),
                                      QStringLiteral("Stop after this many seconds."),
                                      QStringLiteral("seconds"));
+    const QCommandLineOption replyDelay(QStringLiteral("reply-delay"),
+                                        QStringLiteral("Answer every command this late."),
+                                        QStringLiteral("ms"));
+    const QCommandLineOption silentAfter(
+        QStringLiteral("silent-after"),
+        QStringLiteral("Fall silent after this long: no meters, lines, replies or "
+                       "announcements, the connections left open."),
+        QStringLiteral("seconds"));
+    const QCommandLineOption silentFor(
+        QStringLiteral("silent-for"),
+        QStringLiteral("Come back after this long silent (default: stay silent)."),
+        QStringLiteral("seconds"));
+    const QCommandLineOption serial(QStringLiteral("serial"),
+                                    QStringLiteral("Serial number announced (another radio)."),
+                                    QStringLiteral("text"), QStringLiteral("1111-2222-3333-4444"));
+    const QCommandLineOption nickname(QStringLiteral("nickname"),
+                                      QStringLiteral("Nickname announced (default SimRig)."),
+                                      QStringLiteral("text"), QStringLiteral("SimRig"));
     const QCommandLineOption seed(QStringLiteral("seed"),
                                   QStringLiteral("Seed of the value noise (default 1)."),
                                   QStringLiteral("number"), QStringLiteral("1"));
     parser.addOptions({discoveryAddress, discoveryPort, tcpPort, noReply, failCommands, reorder,
-                       split, crlf, churn, dropAfter, seconds, seed});
+                       split, crlf, churn, dropAfter, seconds, seed, replyDelay, silentAfter,
+                       silentFor, serial, nickname});
     int exitCode = 0;
     if (!ParseCommandLine(parser, QCoreApplication::arguments(), exitCode)) return exitCode;
 
@@ -91,10 +110,24 @@ int main(int argc, char **argv) {
     }
     if ((parser.isSet(dropAfter) &&
          !ParseSeconds(parser.value(dropAfter), options.dropAfterSeconds)) ||
-        (parser.isSet(seconds) && !ParseSeconds(parser.value(seconds), options.seconds))) {
-        SimLog("--drop-after and --seconds take a whole number of seconds");
+        (parser.isSet(seconds) && !ParseSeconds(parser.value(seconds), options.seconds)) ||
+        (parser.isSet(silentAfter) &&
+         !ParseSeconds(parser.value(silentAfter), options.silentAfterSeconds)) ||
+        (parser.isSet(silentFor) &&
+         !ParseSeconds(parser.value(silentFor), options.silentForSeconds))) {
+        SimLog("--drop-after, --seconds, --silent-after and --silent-for take whole seconds");
         return 2;
     }
+    if (parser.isSet(replyDelay)) {
+        bool ok = false;
+        options.replyDelayMs = parser.value(replyDelay).toInt(&ok);
+        if (!ok || options.replyDelayMs < 0 || options.replyDelayMs > 600000) {
+            SimLog("--reply-delay takes milliseconds from 0 to 600000");
+            return 2;
+        }
+    }
+    options.serial = parser.value(serial).toLatin1();
+    options.nickname = parser.value(nickname).toLatin1();
     options.noReply = parser.isSet(noReply);
     options.failCommands = parser.isSet(failCommands);
     options.reorderReplies = parser.isSet(reorder);
@@ -110,6 +143,18 @@ int main(int argc, char **argv) {
     MeterStreamer streamer(model, server, options);
     beacon.Start();
     streamer.Start();
+    if (options.silentAfterSeconds > 0) {
+        QTimer::singleShot(options.silentAfterSeconds * 1000, &app, [&options] {
+            options.silent = true;
+            std::fputs("radiosim: silent\n", stdout);  // SimLog itself stays quiet now
+            std::fflush(stdout);
+            if (options.silentForSeconds > 0)
+                QTimer::singleShot(options.silentForSeconds * 1000, [&options] {
+                    options.silent = false;
+                    SimLog("back");
+                });
+        });
+    }
     if (options.seconds > 0)
         QTimer::singleShot(options.seconds * 1000, &app, &QCoreApplication::quit);
     return app.exec();

@@ -1,0 +1,48 @@
+// Meter datagrams through the receiver and the reading pipeline of a described meter table.
+// First byte: response, decimals, Min/Max/Delta buttons; the rest is the datagram.
+#include "FuzzSupport.h"
+#include "base/Settings.h"
+#include "meters/MeterStatusParser.h"
+#include "radio/MeterStreamReceiver.h"
+#include "reading/ReadingPipeline.h"
+
+namespace {
+struct World {
+    MeterTable table;
+    OverrideTable overrides;
+    QByteArrayList tokens;
+    Settings settings;
+    ReadingPipeline pipeline{settings};
+    MeterStreamReceiver receiver{table};
+    World() {
+        overrides.AddRangeOverride("SWR", "HI", 5);
+        for (const char *line :
+             {"S1|meter 19.src=TX-#19.num=1#19.nam=FWDPWR#19.low=0.0#19.hi=53.0#19.unit=dBm#"
+              "19.fps=20#\n",
+              "S1|meter 21.src=TX-#21.num=1#21.nam=SWR#21.low=1.0#21.hi=999.0#21.unit=SWR#\n",
+              "S1|meter 16.src=RAD#16.num=1#16.nam=+13.8A#16.low=0#16.hi=20#16.unit=Volts#\n"})
+            ParseMeterStatus(line, table, overrides, 1.4, tokens);
+        receiver.RadioAddress = "127.0.0.1";
+    }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    EnsureApplication();
+    static World w;
+    if (size < 1) return 0;
+    const uint8_t mode = data[0];
+    w.pipeline.Response = ResponseMode(mode % 4);  // 3: a number a hand-edited file may hold
+    w.settings.Set(SettingKey::DecimalPoints, int((mode >> 2) % 4));
+    w.pipeline.MaxBtnClick(mode & 0x10);
+    w.pipeline.MinBtnClick(mode & 0x20);
+    w.pipeline.DeltaBtnClick(mode & 0x40);
+    const int current = (mode & 0x80) ? 21 : 19;
+    double gauge = 0;
+    QString text;
+    w.receiver.ReadingUpdate = [&] { w.pipeline.UpdateReading(&w.table[current], gauge, text); };
+    const QByteArray datagram = Bytes(data + 1, size - 1);
+    w.receiver.OnUdpDataIn(datagram, "127.0.0.1");
+    if (w.table.count() > MeterTable::MaxMeterNumber + 1) __builtin_trap();
+    return 0;
+}
