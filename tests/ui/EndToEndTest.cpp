@@ -388,9 +388,11 @@ TEST(EndToEnd, ClosingAlwaysEnds) {
         EXPECT_TRUE(radio.Lines.last().endsWith("|unsub meter all\n"));
         for (const QByteArray &line : radio.Lines) {
             EXPECT_FALSE(line.contains("version")) << line.constData();
-            if (!c.snapshot)
+            // The interrupted start-up never went on to subscribe.
+            if (!c.snapshot) {
                 EXPECT_FALSE(line.contains("sub meter all\n") && !line.contains("unsub"))
                     << line.constData();
+            }
         }
     }
 }
