@@ -17,6 +17,8 @@ int main(int argc, char **argv) {
     if (!options) return exitCode;
 
     QApplication app(argc, argv);
+    // Ties the windows to the installed desktop entry (task bar icon and name on Wayland).
+    QGuiApplication::setDesktopFileName(QLatin1String(AppId));
     QApplication::setWindowIcon(AppIcon());
 
     TMain Main(*options);
