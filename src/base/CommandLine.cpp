@@ -13,7 +13,11 @@ void Print(FILE *to, const QString &text) {
 }  // namespace
 
 bool ParseCommandLine(QCommandLineParser &parser, const QStringList &arguments, int &exitCode) {
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): the --help-all it adds as well would only be answered by the toolkit's
+    // application object, which starts the program (or fails without a display) instead.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     exitCode = 0;
     QString error;

@@ -18,6 +18,8 @@ int main(int argc, char **argv) {
     if (!options) return exitCode;
 
     QApplication app(argc, argv);
+    // Ties the windows to the installed desktop entry (task bar icon and name on Wayland).
+    QGuiApplication::setDesktopFileName(QLatin1String(AppId));
     QApplication::setWindowIcon(AppIcon());
     // The main window's close ends the program once the radio has been unsubscribed, which may
     // take until the command's deadline after the window is gone.

@@ -29,7 +29,7 @@ TEST(CommandLine, HelpVersionAndErrorsEndTheProgramWithTheirCodes) {
     } cases[] = {
         {{"p"}, true, 0},           {{"p", "--help"}, false, 0},
         {{"p", "-v"}, false, 0},    {{"p", "--bogus"}, false, 2},
-        {{"p", "stray"}, false, 2},
+        {{"p", "stray"}, false, 2}, {{"p", "--help-all"}, false, 2},
     };
     for (const auto &c : cases) {
         QCommandLineParser parser;
@@ -41,6 +41,8 @@ TEST(CommandLine, HelpVersionAndErrorsEndTheProgramWithTheirCodes) {
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        // The help offers no option that needs the application object to answer it.
+        EXPECT_EQ(out.find("--help-all"), std::string::npos);
         if (c.exitCode == 2) {
             EXPECT_TRUE(out.empty());
             EXPECT_EQ(err.rfind("p: ", 0), 0u) << err;  // one line naming the program first

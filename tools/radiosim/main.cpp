@@ -31,8 +31,9 @@ bool ParseSeconds(const QString &text, int &out) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The application name stays the executable's, so that --version names the program as
+    // called: radiosim in the build tree, dorvmeter-radiosim once installed.
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("radiosim"));
     QCoreApplication::setApplicationVersion(QLatin1String(FileVersionText));
 
     QCommandLineParser parser;
