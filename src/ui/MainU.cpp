@@ -367,8 +367,7 @@ void TMain::OnConnected() {
     SetLinkState(LinkState::Connected);
 }
 
-void TMain::OnConnectionLost(const QString &reason) {
-    qCInfo(lcMain) << "connection lost:" << reason;
+void TMain::OnConnectionLost(const QString &) {
     // Listen again so that the radio can be connected again when it is heard; the meter port
     // is released and searched afresh then.
     Discovery.Reopen();
@@ -420,12 +419,13 @@ QString TMain::LinkStateText() const {
 }
 
 void TMain::ShowStatus() {
-    QString text;
-    if (freshness_.Stale())
+    // A problem first, then where the connection stands, then (connected) a stale reading.
+    QString text = passingNotice_;
+    if (text.isEmpty()) text = notice_;
+    if (text.isEmpty() && linkState_ != LinkState::Connected) text = LinkStateText();
+    if (text.isEmpty() && freshness_.Stale())
         text = tr("No data since %1")
                    .arg(freshness_.LastValueTime().toString(QStringLiteral("HH:mm:ss")));
-    if (text.isEmpty()) text = passingNotice_;
-    if (text.isEmpty()) text = notice_;
     if (text.isEmpty()) text = LinkStateText();
     // The meter's description shows whenever nothing else needs saying.
     if (text.isEmpty())

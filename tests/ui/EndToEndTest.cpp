@@ -308,6 +308,9 @@ TEST(EndToEnd, ASilentRadioIsNoticedAndTheReadingShownStale) {
     ASSERT_TRUE(WaitUntil([&] { return main->State() == TMain::LinkState::Lost; }, 5000));
     EXPECT_FALSE(main->Link.Channel.IsConnected());
     EXPECT_TRUE(main->Discovery.DiscoveryUDPport.Active());
+    // The lost connection is what the status bar tells, more than the stale reading.
+    EXPECT_EQ(main->statusBar()->currentMessage(),
+              QStringLiteral("Connection lost; waiting for the radio..."));
 }
 
 TEST(EndToEnd, NoCommandWaitsLongerThanItsDeadline) {
