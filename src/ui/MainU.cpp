@@ -22,6 +22,7 @@
 #include "ui/DiscoverU.h"
 #include "ui/Fonts.h"
 #include "ui/LevelMeter.h"
+#include "ui/MeterPanel.h"
 #include "ui/OpNotesU.h"
 #include "ui/PlotU.h"
 #include "ui/SetupDlgU.h"
@@ -33,23 +34,9 @@ namespace {
 // Form geometry at 96 dots per inch.
 constexpr int ClientWidth = 326;
 constexpr int ClientHeight = 319;
-constexpr int PanelMargin = 3;
-constexpr int PanelHeight = 46;
-constexpr int LevelLblLeft = 9;
-constexpr int GaugeSideMargin = 3;
-constexpr int BottomRowHeight = 45;
-constexpr int ComboLefts[] = {8, 71, 157};
-constexpr int ComboWidths[] = {57, 80, 49};
-constexpr int ButtonLefts[] = {212, 250, 288};
-constexpr int ButtonWidth = 32;
-constexpr int ButtonHeight = 21;
 constexpr int StatusBarHeight = 19;
 // Peak-hold periods beyond this would overflow the timer's millisecond interval.
 constexpr qint32 MaxHoldSeconds = 2000000;
-// Largest readout size, as the settings dialog offers; a larger size from a hand-edited
-// settings file would ask for glyphs far beyond any screen.
-constexpr int MaxReadoutFontSize = 100;
-constexpr int FreshnessCheckMs = 250;
 // How long a one-off problem (a settings file that cannot be written) stays in the status bar.
 constexpr int NoticeMs = 15000;
 
@@ -70,8 +57,15 @@ TMain::~TMain() {
 }
 
 const TMeterRec *TMain::CurrentMeterRec() const {
-    const int cm = Selection.CurrentMeter;
-    return cm >= 1 && Meters.contains(cm) ? &Meters[cm] : nullptr;
+    return Panel->CurrentMeterRec();
+}
+
+bool TMain::ReadingStale() const {
+    return Panel->Stale();
+}
+
+Freshness &TMain::ReadingFreshness() {
+    return Panel->ReadingFreshness();
 }
 
 void TMain::FormCreate(const TMainOptions &options) {
@@ -124,10 +118,6 @@ void TMain::FormCreate(const TMainOptions &options) {
     Discovery.ConnectRadio = [this](const QByteArray &ip, const QByteArray &port,
                                     const TRadioRec &radio) { ConnectRadio(ip, port, radio); };
 
-    // Often enough that a stale reading shows within a fraction of a second of its limit.
-    freshnessCheck_.setInterval(FreshnessCheckMs);
-    connect(&freshnessCheck_, &QTimer::timeout, this, &TMain::CheckFreshness);
-
     CreateWindows();
 }
 
@@ -148,70 +138,23 @@ void TMain::CreateWindows() {
 }
 
 void TMain::BuildLayout() {
-    auto *central = new QWidget(this);
-    central->setAutoFillBackground(true);
-    QPalette pal = central->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    central->setPalette(pal);
-    setCentralWidget(central);
-
-    Panel1 = new QWidget(central);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAutoFillBackground(true);
-    Panel1->setPalette(pal);
-    LevelLbl = new QLabel(Panel1);
-    LevelLbl->setObjectName(QStringLiteral("LevelLbl"));
-    QFont readout = CourierFont();
-    readout.setBold(true);
-    LevelLbl->setFont(readout);
-    LevelLbl->setTextFormat(Qt::PlainText);  // the units text comes from the radio
-    LevelLbl->move(LevelLblLeft, 0);
-    // The label's text is what a screen reader reads; the description says what it is.
-    LevelLbl->setAccessibleDescription(tr("Meter reading"));
-
-    LevelMeterGauge = new LevelMeter(central);
-    LevelMeterGauge->setObjectName(QStringLiteral("LevelMeter"));
-    LevelMeterGauge->SetMinimum(0);
-    LevelMeterGauge->SetMaximum(1);
-
-    const QString captions[] = {tr("Source"), tr("Name"), tr("Number")};
-    QComboBox **combos[] = {&SourceCombo, &NameCombo, &NumberCombo};
-    const char *names[] = {"SourceCombo", "NameCombo", "NumberCombo"};
-    for (int i = 0; i < 3; ++i) {
-        auto *label = new QLabel(captions[i], central);
-        label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        auto *combo = new QComboBox(central);
-        combo->setObjectName(QLatin1String(names[i]));
-        combo->setEditable(false);
-        combo->setAccessibleName(captions[i]);
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
-        combo->view()->setMinimumWidth(120);  // the drop-down may be wider than the box
-        combo->installEventFilter(this);
-        combo->view()->installEventFilter(this);  // also while the list is dropped down
-        *combos[i] = combo;
-    }
-    setTabOrder(SourceCombo, NameCombo);
-    setTabOrder(NameCombo, NumberCombo);
-    connect(SourceCombo, &QComboBox::activated, this, &TMain::SourceComboChange);
-    connect(NameCombo, &QComboBox::activated, this, &TMain::NameComboChange);
-    connect(NumberCombo, &QComboBox::activated, this, &TMain::NumberComboChange);
-
-    const QString btnCaptions[] = {tr("Delta"), tr("Min"), tr("Max")};
-    QToolButton **buttons[] = {&DeltaBtn, &MinBtn, &MaxBtn};
-    const char *btnNames[] = {"DeltaBtn", "MinBtn", "MaxBtn"};
-    for (int i = 0; i < 3; ++i) {
-        auto *b = new QToolButton(central);
-        b->setObjectName(QLatin1String(btnNames[i]));
-        b->setText(btnCaptions[i]);
-        b->setCheckable(true);
-        b->setFixedSize(ButtonWidth, ButtonHeight);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->installEventFilter(this);
-        *buttons[i] = b;
-    }
-    connect(DeltaBtn, &QToolButton::clicked, this, &TMain::DeltaBtnClick);
-    connect(MinBtn, &QToolButton::clicked, this, &TMain::MinBtnClick);
-    connect(MaxBtn, &QToolButton::clicked, this, &TMain::MaxBtnClick);
+    Panel = new MeterPanel(Meters, Selection, Reading, this);
+    setCentralWidget(Panel);
+    Panel1 = Panel->Panel1;
+    LevelLbl = Panel->LevelLbl;
+    LevelMeterGauge = Panel->LevelMeterGauge;
+    SourceCombo = Panel->SourceCombo;
+    NameCombo = Panel->NameCombo;
+    NumberCombo = Panel->NumberCombo;
+    DeltaBtn = Panel->DeltaBtn;
+    MinBtn = Panel->MinBtn;
+    MaxBtn = Panel->MaxBtn;
+    MainPop = Panel->MainPop;
+    Fast1 = Panel->Fast1;
+    Average1 = Panel->Average1;
+    Peak1 = Panel->Peak1;
+    connect(Panel, &MeterPanel::ResponseChosen, this, &TMain::SetResponseMode);
+    connect(Panel, &MeterPanel::StaleChanged, this, &TMain::ShowStatus);
 
     DescriptionPane = new QLabel(this);
     DescriptionPane->setObjectName(QStringLiteral("DescriptionPane"));
@@ -253,56 +196,9 @@ void TMain::BuildMenus() {
     about->setObjectName(QStringLiteral("About1"));
     connect(about, &QAction::triggered, this, [this] { ShowAboutBox(this); });
 
-    MainPop = new QMenu(this);
-    MainPop->setObjectName(QStringLiteral("MainPop"));
-    QAction *heading = MainPop->addAction(tr("Meter Response"));
-    heading->setObjectName(QStringLiteral("MeterResponse1"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    MainPop->addSeparator();
-    auto *group = new QActionGroup(this);
-    Fast1 = MainPop->addAction(tr("Normal"));
-    Average1 = MainPop->addAction(tr("Averaged"));
-    Peak1 = MainPop->addAction(tr("Peak Hold"));
-    const char *names[] = {"Fast1", "Average1", "Peak1"};
-    QAction *items[] = {Fast1, Average1, Peak1};
-    for (int mode = 0; mode < 3; ++mode) {
-        items[mode]->setObjectName(QLatin1String(names[mode]));
-        items[mode]->setCheckable(true);
-        group->addAction(items[mode]);
-        connect(items[mode], &QAction::triggered, this, [this, mode] { SetResponseMode(mode); });
-    }
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { MainPop->popup(mapToGlobal(pos)); });
-}
-
-void TMain::resizeEvent(QResizeEvent *event) {
-    QMainWindow::resizeEvent(event);
-    LayoutBottomRow();
-}
-
-void TMain::LayoutBottomRow() {
-    QWidget *central = centralWidget();
-    if (!central || !Panel1) return;
-    const int w = central->width();
-    const int h = central->height();
-    const int panelH = Panel1->height() > 0 ? Panel1->height() : PanelHeight;
-    Panel1->setGeometry(PanelMargin, PanelMargin, qMax(0, w - 2 * PanelMargin), panelH);
-    const int gaugeTop = PanelMargin + panelH + PanelMargin;
-    LevelMeterGauge->setGeometry(GaugeSideMargin, gaugeTop, qMax(0, w - 2 * GaugeSideMargin),
-                                 qMax(0, h - gaugeTop - BottomRowHeight));
-    const int rowTop = h - BottomRowHeight;
-    QComboBox *combos[] = {SourceCombo, NameCombo, NumberCombo};
-    for (int i = 0; i < 3; ++i) {
-        combos[i]->setGeometry(ComboLefts[i], rowTop + 18, ComboWidths[i], ButtonHeight + 1);
-        if (QLabel *l = central->findChild<QLabel *>(QStringLiteral("Label%1").arg(i + 1)))
-            l->move(ComboLefts[i], rowTop + 3);
-    }
-    QToolButton *buttons[] = {DeltaBtn, MinBtn, MaxBtn};
-    for (int i = 0; i < 3; ++i)
-        buttons[i]->move(ButtonLefts[i], rowTop + 18);
 }
 
 void TMain::showEvent(QShowEvent *event) {
@@ -423,9 +319,10 @@ void TMain::ShowStatus() {
     QString text = passingNotice_;
     if (text.isEmpty()) text = notice_;
     if (text.isEmpty() && linkState_ != LinkState::Connected) text = LinkStateText();
-    if (text.isEmpty() && freshness_.Stale())
+    if (text.isEmpty() && Panel->Stale())
         text = tr("No data since %1")
-                   .arg(freshness_.LastValueTime().toString(QStringLiteral("HH:mm:ss")));
+                   .arg(Panel->ReadingFreshness().LastValueTime().toString(
+                       QStringLiteral("HH:mm:ss")));
     if (text.isEmpty()) text = LinkStateText();
     // The meter's description shows whenever nothing else needs saying.
     if (text.isEmpty())
@@ -436,35 +333,11 @@ void TMain::ShowStatus() {
 
 void TMain::RebuildCatalogue() {
     Meters.Clear();
-    Selection.CurrentMeter = -1;
-    Selection.FillSourceCombo();
-    MirrorCombos();
+    Panel->Reset();
     ApplyMeterRange();
-    Reading.ReleaseForNewMeter();
-    SyncReadingButtons();
-    LevelMeterGauge->SetValue(LevelMeterGauge->Minimum());
-    LevelLbl->setText(QStringLiteral("0.00"));
-    LevelLbl->adjustSize();
     // The chart sampled the old radio's meter; the next meter chosen sets it up again.
     Chart.SetEnabled1(false);
     Chart.SetEnabled2(false);
-    freshness_.Restart(nullptr);
-    ShowFreshness();
-}
-
-void TMain::CheckFreshness() {
-    if (!freshness_.Check(CurrentMeterRec())) return;
-    if (freshness_.Stale())
-        qCInfo(lcMain) << "no value for meter" << CurrentMeter() << "since"
-                       << freshness_.LastValueTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    ShowFreshness();
-}
-
-void TMain::ShowFreshness() {
-    const bool stale = freshness_.Stale();
-    LevelLbl->setEnabled(!stale);
-    LevelMeterGauge->setEnabled(!stale);
-    ShowStatus();
 }
 
 void TMain::closeEvent(QCloseEvent *event) {
@@ -481,7 +354,6 @@ void TMain::closeEvent(QCloseEvent *event) {
     Plot->RatePane->setVisible(Chart.Enabled2());
     Plot->close();
     if (SnapShot) SnapShot->close();  // saves its placement, shown or not
-    freshnessCheck_.stop();
     Discovery.StopListening();
     // Every command still waiting ends unsent and starts nothing more; "unsub meter all" is
     // the last command, and the program ends at its reply or deadline.
@@ -498,7 +370,7 @@ void TMain::closeEvent(QCloseEvent *event) {
 }
 
 bool TMain::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress) {
+    if (watched == this && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)
             return true;
@@ -517,11 +389,8 @@ bool TMain::HandleMeterStatus(const QByteArray &line) {
 }
 
 void TMain::RefreshMeterLists() {
+    Panel->RefreshMeterLists(Config->LastSource, Config->LastName, Config->LastNumber);
     ApplyMeterRange();
-    Selection.FillSourceCombo();
-    Selection.ShowMeterInCombos(
-        Selection.FindMeter(Config->LastSource, Config->LastName, Config->LastNumber));
-    MirrorCombos();
 }
 
 void TMain::ApplyMeterSelection() {
@@ -530,11 +399,7 @@ void TMain::ApplyMeterSelection() {
     Config.Set(SettingKey::LastSource, Selection.Sources.chosenText());
     Config.Set(SettingKey::LastName, Selection.Names.chosenText());
     Config.Set(SettingKey::LastNumber, Selection.Numbers.chosenText());
-    Reading.ReleaseForNewMeter();
-    SyncReadingButtons();
-    freshness_.Restart(CurrentMeterRec());
-    if (!freshnessCheck_.isActive() && closeState_ == CloseState::Open) freshnessCheck_.start();
-    ShowFreshness();
+    Panel->ApplyMeterSelection();
     if (Config->ChartEnabled) Chart.SetupChart();
     if (Plot->isVisible()) {
         Plot->activateWindow();  // the chart's keys work at once for the new meter
@@ -543,67 +408,14 @@ void TMain::ApplyMeterSelection() {
 }
 
 void TMain::ApplyMeterRange() {
-    const TMeterRec *m = CurrentMeterRec();
-    if (!m) {
-        LevelMeterGauge->SetMinimum(0);
-        LevelMeterGauge->SetMaximum(100);
-        DescriptionPane->clear();
-        return;
-    }
-    DescriptionPane->setText(m->Description.text());
-    LevelMeterGauge->SetMinimum(m->Low);
-    LevelMeterGauge->SetMaximum(m->High);
-}
-
-void TMain::MirrorCombos() {
-    const PickList *lists[] = {&Selection.Sources, &Selection.Names, &Selection.Numbers};
-    QComboBox *combos[] = {SourceCombo, NameCombo, NumberCombo};
-    for (int i = 0; i < 3; ++i) {
-        QComboBox *c = combos[i];
-        const QSignalBlocker block(c);
-        const QByteArrayList &items = lists[i]->items();
-        bool same = c->count() == items.size();
-        for (int k = 0; same && k < items.size(); ++k)
-            same = c->itemText(k) == QString::fromLatin1(items[k]);
-        if (!same) {
-            c->clear();
-            for (const QByteArray &item : items)
-                c->addItem(QString::fromLatin1(item));
-        }
-        c->setCurrentIndex(lists[i]->chosen());
-    }
-}
-
-void TMain::SourceComboChange(int index) {
-    Selection.Sources.choose(index);
-    Selection.SourceComboChange();
-    MirrorCombos();
-}
-
-void TMain::NameComboChange(int index) {
-    Selection.Names.choose(index);
-    Selection.NameComboChange();
-    MirrorCombos();
-}
-
-void TMain::NumberComboChange(int index) {
-    Selection.Numbers.choose(index);
-    Selection.NumberComboChange();
-    MirrorCombos();
+    Panel->ApplyMeterRange();
+    DescriptionPane->setText(Panel->Description());
 }
 
 // --- Reading and readout ---
 
 void TMain::UpdateReading() {
-    double gauge = 0.0;
-    QString text;
-    const TMeterRec *meter = CurrentMeterRec();
-    if (!Reading.UpdateReading(meter, gauge, text)) return;
-    LevelMeterGauge->SetValue(gauge);
-    LevelLbl->setText(text);
-    LevelLbl->adjustSize();
-    // A stale reading comes back with the first datagram that carries its meter.
-    if (freshness_.Stale() && freshness_.Check(meter)) ShowFreshness();
+    Panel->UpdateReading();
 }
 
 void TMain::SetResponseMode(int mode) {
@@ -614,33 +426,11 @@ void TMain::ApplyResponseMode() {
     const int mode = Config->Response;
     Reading.Response = static_cast<ResponseMode>(mode);
     if (SetupDlg) SetupDlg->SetResponseItem(mode);
-    switch (static_cast<ResponseMode>(mode)) {
-        case ResponseMode::Normal:
-            Fast1->setChecked(true);
-            LevelMeterGauge->SetCaption(QString());
-            break;
-        case ResponseMode::Averaged:
-            Average1->setChecked(true);
-            LevelMeterGauge->SetCaption(tr("Averaging On"));
-            break;
-        case ResponseMode::PeakHold:
-            Peak1->setChecked(true);
-            LevelMeterGauge->SetCaption(tr("Peak Hold"));
-            break;
-        default:  // a number from a hand-edited file: reads as Normal, menu and caption stay
-            break;
-    }
+    Panel->ShowResponse(static_cast<ResponseMode>(mode));
 }
 
 void TMain::SetReadoutFontSize(int size) {
-    QFont f = LevelLbl->font();
-    // The label is hidden below 3 points anyway.
-    f.setPointSize(qBound(1, size, MaxReadoutFontSize));
-    LevelLbl->setFont(f);
-    LevelLbl->setVisible(size > 2);
-    LevelLbl->adjustSize();
-    Panel1->resize(Panel1->width(), LevelLbl->height() + 1);
-    LayoutBottomRow();
+    Panel->SetReadoutFontSize(size);
 }
 
 void TMain::ApplyHoldTime() {
@@ -654,30 +444,6 @@ void TMain::ApplyHoldTime() {
 
 void TMain::PeaktimerTimer() {
     Reading.PeaktimerTimer();
-}
-
-void TMain::MaxBtnClick(bool down) {
-    Reading.MaxBtnClick(down);
-    SyncReadingButtons();
-}
-
-void TMain::MinBtnClick(bool down) {
-    Reading.MinBtnClick(down);
-    SyncReadingButtons();
-}
-
-void TMain::DeltaBtnClick(bool down) {
-    Reading.DeltaBtnClick(down);
-    SyncReadingButtons();
-}
-
-void TMain::SyncReadingButtons() {
-    QToolButton *buttons[] = {DeltaBtn, MinBtn, MaxBtn};
-    const bool states[] = {Reading.DeltaDown, Reading.MinDown, Reading.MaxDown};
-    for (int i = 0; i < 3; ++i) {
-        const QSignalBlocker block(buttons[i]);
-        buttons[i]->setChecked(states[i]);
-    }
 }
 
 // --- Settings ---

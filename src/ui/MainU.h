@@ -23,6 +23,7 @@
 #include "ui/MainOptions.h"
 
 class LevelMeter;
+class MeterPanel;
 class TDiscover;
 class TPlot;
 class QAction;
@@ -75,8 +76,8 @@ public:
     void ShowRadioList();
     LinkState State() const { return linkState_; }
     // The reading on show has had no new value for too long.
-    bool ReadingStale() const { return freshness_.Stale(); }
-    Freshness &ReadingFreshness() { return freshness_; }
+    bool ReadingStale() const;
+    Freshness &ReadingFreshness();
     // Whether closing has ended: the radio unsubscribed (or not connected) and nothing more
     // will be sent.
     bool Finished() const { return closeState_ == CloseState::Finished; }
@@ -101,7 +102,8 @@ public:
     void Snapshot1Click();
     void OpNotes1Click();
 
-    // --- Widgets, named as on the form ---
+    // --- Widgets, named as on the form; all but the menus and status bar are the panel's ---
+    MeterPanel *Panel = nullptr;
     QWidget *Panel1 = nullptr;
     QLabel *LevelLbl = nullptr;
     LevelMeter *LevelMeterGauge = nullptr;
@@ -125,7 +127,8 @@ public:
     std::unique_ptr<TPlot> Plot;  // a window of its own, with its settings dialog PlotDlg
     TOpNotes *OpNotes = nullptr;
 
-    // Arrow keys never reach the drop-downs (FormKeyDown).
+    // Arrow keys pressed on the window itself go nowhere (FormKeyDown; the panel keeps them
+    // from its lists).
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
@@ -135,22 +138,12 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void FormCreate(const TMainOptions &options);
     void FormShow();
     void BuildLayout();
     void BuildMenus();
-    void LayoutBottomRow();
-    void MirrorCombos();
-    void SourceComboChange(int index);
-    void NameComboChange(int index);
-    void NumberComboChange(int index);
-    void MaxBtnClick(bool down);
-    void MinBtnClick(bool down);
-    void DeltaBtnClick(bool down);
-    void SyncReadingButtons();
     void PeaktimerTimer();
     void CreateWindows();
     // The one place where a changed setting takes effect in the windows, whoever changed it.
@@ -168,8 +161,6 @@ private:
     void ShowStatus();
     // Another radio was connected: its catalogue replaces the old one.
     void RebuildCatalogue();
-    void CheckFreshness();
-    void ShowFreshness();
 
     enum class CloseState { Open, Closing, Finished };
 
@@ -182,6 +173,4 @@ private:
     QByteArray connectedSerial_;
     QString notice_;         // a problem the status bar tells until the link state changes
     QString passingNotice_;  // a problem the status bar tells for a while
-    Freshness freshness_;
-    QTimer freshnessCheck_;
 };
