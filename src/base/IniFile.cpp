@@ -190,6 +190,23 @@ bool IniFile::HasKey(QByteArrayView section, QByteArrayView key) {
     return findEntry(section, key) != nullptr;
 }
 
+bool IniFile::HasSection(QByteArrayView section) {
+    ensureLoaded();
+    return findSection(section) != nullptr;
+}
+
+bool IniFile::RemoveSection(QByteArrayView section) {
+    ensureLoaded();
+    const auto it = sectionIndex_.constFind(NameKey(section));
+    if (it == sectionIndex_.constEnd()) return true;
+    const int index = *it;
+    sections_.removeAt(index);
+    sectionIndex_.erase(it);
+    for (auto &i : sectionIndex_)
+        if (i > index) --i;
+    return save();
+}
+
 bool IniFile::WriteInteger(QByteArrayView section, QByteArrayView key, qint32 value) {
     return setValue(section, key, QByteArray::number(value));
 }

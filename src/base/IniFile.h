@@ -37,6 +37,10 @@ public:
     bool ReadBool(QByteArrayView section, QByteArrayView key, bool def);
     QByteArray ReadString(QByteArrayView section, QByteArrayView key, const QByteArray &def);
     bool HasKey(QByteArrayView section, QByteArrayView key);
+    bool HasSection(QByteArrayView section);
+    // Removes the section with all its keys and rewrites the file; false (logged) when the file
+    // could not be written. A section that does not exist changes nothing.
+    bool RemoveSection(QByteArrayView section);
 
     // Writes change the in-memory copy and then rewrite the whole file; false (logged) when the
     // file could not be written, in which case the in-memory value stays changed.

@@ -23,6 +23,7 @@
 #include "ui/Fonts.h"
 #include "ui/LevelMeter.h"
 #include "ui/MeterPanel.h"
+#include "ui/MeterWindowU.h"
 #include "ui/OpNotesU.h"
 #include "ui/PlotU.h"
 #include "ui/SetupDlgU.h"
@@ -31,6 +32,10 @@
 Q_LOGGING_CATEGORY(lcMain, "dorv.ui.main")
 
 namespace {
+QByteArray MeterWindowSection(int number) {
+    return "MeterWindow" + QByteArray::number(number);
+}
+
 // Form geometry at 96 dots per inch.
 constexpr int ClientWidth = 326;
 constexpr int ClientHeight = 319;
@@ -49,6 +54,8 @@ TMain::TMain(const TMainOptions &options, QWidget *parent) : QMainWindow(parent)
 TMain::~TMain() {
     // The windows read this object's state; they go before it does, not after with the
     // children of the base class.
+    qDeleteAll(MeterWindows);
+    MeterWindows.clear();
     Plot.reset();
     delete OpNotes;
     delete SnapShot;
@@ -173,6 +180,10 @@ void TMain::BuildMenus() {
     QAction *connectRadio = file->addAction(tr("&Connect to Radio..."));
     connectRadio->setObjectName(QStringLiteral("ConnectRadio1"));
     connect(connectRadio, &QAction::triggered, this, &TMain::ShowRadioList);
+    NewMeterWindow1 = file->addAction(tr("&New Meter Window"));
+    NewMeterWindow1->setObjectName(QStringLiteral("NewMeterWindow1"));
+    NewMeterWindow1->setShortcut(QKeySequence::New);
+    connect(NewMeterWindow1, &QAction::triggered, this, &TMain::NewMeterWindow);
     file->addSeparator();
     QAction *exit = file->addAction(tr("E&xit"));
     exit->setObjectName(QStringLiteral("Exit1"));
@@ -187,6 +198,10 @@ void TMain::BuildMenus() {
     QAction *snapshot = menuBar()->addAction(tr("Snapshot"));
     snapshot->setObjectName(QStringLiteral("SnapShot1"));
     connect(snapshot, &QAction::triggered, this, &TMain::Snapshot1Click);
+
+    WindowMenu = menuBar()->addMenu(tr("&Window"));
+    WindowMenu->setObjectName(QStringLiteral("WindowMenu"));
+    connect(WindowMenu, &QMenu::aboutToShow, this, &TMain::FillWindowMenu);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *notes = help->addAction(tr("Op Notes"));
@@ -216,7 +231,81 @@ void TMain::FormShow() {
     SetResponseMode(Config->Response);
     SetReadoutFontSize(Config->FontSize);
     Overrides.AddRangeOverride("SWR", "HI", 5);
+    RestoreMeterWindows();
     StartDiscovery();
+}
+
+// --- Meter windows ---
+
+TMeterWindow *TMain::AddMeterWindow() {
+    if (MeterWindows.size() >= MaxMeterWindows) return nullptr;
+    auto *w = new TMeterWindow(Meters, Config, Stream, this);
+    MeterWindows.append(w);
+    connect(w, &TMeterWindow::Closed, this, [this, w] {
+        MeterWindows.removeOne(w);
+        w->deleteLater();
+        NewMeterWindow1->setEnabled(true);
+    });
+    NewMeterWindow1->setEnabled(MeterWindows.size() < MaxMeterWindows);
+    return w;
+}
+
+TMeterWindow *TMain::NewMeterWindow() {
+    TMeterWindow *w = AddMeterWindow();
+    if (!w) return nullptr;
+    w->RefreshMeterLists();
+    // Placed beside the main window, a little further for each one open.
+    const int step = 24 * int(MeterWindows.size() - 1);
+    w->move(frameGeometry().topRight() + QPoint(8 + step, step));
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+void TMain::RestoreMeterWindows() {
+    IniFile &ini = Config.Ini();
+    for (int i = 1; i <= MaxMeterWindows; ++i) {
+        const QByteArray section = MeterWindowSection(i);
+        if (!ini.HasSection(section)) break;
+        TMeterWindow *w = AddMeterWindow();
+        w->Restore(ini, section);
+        w->RefreshMeterLists();  // waits for its meter as the main window does
+        w->show();
+    }
+}
+
+void TMain::SaveMeterWindows() {
+    IniFile &ini = Config.Ini();
+    // The sections of the last run go first, so that closed windows do not come back.
+    for (int i = 1; ini.HasSection(MeterWindowSection(i)); ++i)
+        ini.RemoveSection(MeterWindowSection(i));
+    for (int i = 0; i < MeterWindows.size(); ++i)
+        MeterWindows[i]->Save(ini, MeterWindowSection(i + 1));
+}
+
+void TMain::FillWindowMenu() {
+    WindowMenu->clear();
+    QAction *mainItem = WindowMenu->addAction(windowTitle());
+    connect(mainItem, &QAction::triggered, this, [this] {
+        raise();
+        activateWindow();
+    });
+    for (int i = 0; i < MeterWindows.size(); ++i) {
+        TMeterWindow *w = MeterWindows[i];
+        // The first nine by their number, as in most programs' window menus.
+        const QString text =
+            i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(w->Title()) : w->Title();
+        QAction *item = WindowMenu->addAction(text);
+        connect(item, &QAction::triggered, w, [w] {
+            if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            w->show();
+            w->raise();
+            w->activateWindow();
+        });
+    }
+    WindowMenu->addSeparator();
+    WindowMenu->addAction(NewMeterWindow1);
 }
 
 // --- Radio link ---
@@ -334,6 +423,8 @@ void TMain::ShowStatus() {
 void TMain::RebuildCatalogue() {
     Meters.Clear();
     Panel->Reset();
+    for (TMeterWindow *w : std::as_const(MeterWindows))
+        w->Reset();
     ApplyMeterRange();
     // The chart sampled the old radio's meter; the next meter chosen sets it up again.
     Chart.SetEnabled1(false);
@@ -354,6 +445,9 @@ void TMain::closeEvent(QCloseEvent *event) {
     Plot->RatePane->setVisible(Chart.Enabled2());
     Plot->close();
     if (SnapShot) SnapShot->close();  // saves its placement, shown or not
+    SaveMeterWindows();
+    for (TMeterWindow *w : std::as_const(MeterWindows))
+        w->hide();
     Discovery.StopListening();
     // Every command still waiting ends unsent and starts nothing more; "unsub meter all" is
     // the last command, and the program ends at its reply or deadline.
@@ -384,7 +478,11 @@ bool TMain::HandleMeterStatus(const QByteArray &line) {
     const StatusResult r =
         ParseMeterStatus(line, Meters, Overrides, Link.Channel.ApiVersionNumber, TokenList);
     if (r == StatusResult::NotStatus) return false;
-    if (r == StatusResult::Parsed) RefreshMeterLists();
+    if (r == StatusResult::Parsed) {
+        RefreshMeterLists();
+        for (TMeterWindow *w : std::as_const(MeterWindows))
+            w->RefreshMeterLists();
+    }
     return true;
 }
 
@@ -449,6 +547,8 @@ void TMain::PeaktimerTimer() {
 // --- Settings ---
 
 void TMain::OnSettingChanged(SettingKey key) {
+    for (TMeterWindow *w : std::as_const(MeterWindows))
+        w->ApplySetting(key);
     switch (key) {
         case SettingKey::HoldTime:
             ApplyHoldTime();  // restarts the current period

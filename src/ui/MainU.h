@@ -33,6 +33,7 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class QWidget;
+class TMeterWindow;
 class TOpNotes;
 class TSetupDlg;
 class TSnapShot;
@@ -96,6 +97,13 @@ public:
     void SetReadoutFontSize(int size);
     void ApplyHoldTime();
 
+    // --- Meter windows ---
+    // More at once would not fit any screen; a settings file asking for more opens this many.
+    static constexpr int MaxMeterWindows = 32;
+    QList<TMeterWindow *> MeterWindows;  // open, in the order they were opened
+    // File > New Meter Window: opens one more, with no meter chosen yet; null at the limit.
+    TMeterWindow *NewMeterWindow();
+
     // --- Menu commands that show the other windows ---
     void Setup1Click();
     void Chart1Click();
@@ -115,6 +123,8 @@ public:
     QToolButton *MaxBtn = nullptr;
     QLabel *DescriptionPane = nullptr;
     QAction *Chart1 = nullptr;
+    QAction *NewMeterWindow1 = nullptr;
+    QMenu *WindowMenu = nullptr;
     QAction *Fast1 = nullptr;
     QAction *Average1 = nullptr;
     QAction *Peak1 = nullptr;
@@ -161,6 +171,10 @@ private:
     void ShowStatus();
     // Another radio was connected: its catalogue replaces the old one.
     void RebuildCatalogue();
+    TMeterWindow *AddMeterWindow();
+    void RestoreMeterWindows();
+    void SaveMeterWindows();
+    void FillWindowMenu();
 
     enum class CloseState { Open, Closing, Finished };
 

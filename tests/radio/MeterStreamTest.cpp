@@ -191,3 +191,39 @@ TEST(MeterUdpPort, BindingATakenPortFails) {
     EXPECT_FALSE(port.Activate(other.localPort()));
     EXPECT_FALSE(port.Active());
 }
+
+TEST(MeterStream, WatchersAreToldOnlyOfTheirMetersOncePerDatagram) {
+    Stream s;
+    struct Recorder : MeterWatcher {
+        QList<int> told;
+        void MeterUpdated(int meter) override { told.append(meter); }
+    } a, b, idle;
+    s.receiver.Watch(19, &a);
+    s.receiver.Watch(21, &a);
+    s.receiver.Watch(19, &b);
+    s.receiver.Watch(19, &b);  // twice is once
+    s.receiver.Watch(500, &idle);
+    s.receiver.Watch(0, &idle);      // entry 0 is never a meter
+    s.receiver.Watch(-3, &idle);     // nor is a negative number
+    s.receiver.Watch(40000, &idle);  // nor one the stream cannot carry
+
+    ASSERT_TRUE(
+        s.receiver.OnUdpDataIn(MakeMeterDatagram({{19, 1}, {20, 2}, {19, 3}}), "127.0.0.1"));
+    EXPECT_EQ(a.told, (QList<int>{19}));
+    EXPECT_EQ(b.told, (QList<int>{19}));
+    EXPECT_EQ(s.table[19].RawValue, 3);  // told after every pair was stored
+    EXPECT_EQ(s.updates, 1);             // the main reading update still runs once
+
+    ASSERT_TRUE(s.receiver.OnUdpDataIn(MakeMeterDatagram({{21, 5}, {20, 6}}), "127.0.0.1"));
+    EXPECT_EQ(a.told, (QList<int>{19, 21}));
+    EXPECT_EQ(b.told, (QList<int>{19}));
+    EXPECT_TRUE(idle.told.isEmpty());
+
+    s.receiver.Unwatch(&a);
+    ASSERT_TRUE(s.receiver.OnUdpDataIn(MakeMeterDatagram({{19, 7}, {21, 8}}), "127.0.0.1"));
+    EXPECT_EQ(a.told, (QList<int>{19, 21}));
+    EXPECT_EQ(b.told, (QList<int>{19, 19}));
+    // A datagram from another sender tells nobody.
+    EXPECT_FALSE(s.receiver.OnUdpDataIn(MakeMeterDatagram({{19, 9}}), "127.0.0.2"));
+    EXPECT_EQ(b.told.size(), 2);
+}

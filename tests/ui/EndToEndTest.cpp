@@ -1,10 +1,13 @@
 // The program from discovery to live readings and back to close, on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
@@ -13,11 +16,14 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include "base/IniFile.h"
 #include "support/ScriptedRadio.h"
 #include "support/TestSupport.h"
 #include "ui/DiscoverU.h"
 #include "ui/LevelMeter.h"
 #include "ui/MainU.h"
+#include "ui/MeterPanel.h"
+#include "ui/MeterWindowU.h"
 
 namespace {
 // A real discovery datagram of the fixtures, announcing a radio at 127.0.0.1:port.
@@ -438,4 +444,115 @@ TEST(EndToEnd, AFailedConnectIsShownAndListeningGoesOn) {
     }));
     EXPECT_TRUE(main->Discovery.DiscoveryOpen);
     EXPECT_TRUE(main->Discovery.DiscoveryUDPport.Active());
+}
+
+namespace {
+// Picks an item of a meter list as the user does.
+void Pick(QComboBox *c, const QString &text) {
+    const int i = c->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    c->setCurrentIndex(i);
+    Q_EMIT c->activated(i);
+}
+}  // namespace
+
+TEST(EndToEnd, MeterWindowsShareOneStreamAndComeBackAfterARestart) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("dorvmeter.ini");
+    RememberForwardPower(settings);
+    ScriptedRadio radio;
+    AnswerLikeARadio(radio);
+    const quint16 first = FreePort();
+    std::unique_ptr<TMain> main = StartMain(settings, first);
+    Announce(*main, radio.Port());
+    ASSERT_TRUE(WaitUntil([&] { return main->CurrentMeter() == 19; }));
+
+    // Two meter windows, each with a meter of its own (Ctrl+N as from the keyboard).
+    TMeterWindow *swr = main->NewMeterWindow();
+    ASSERT_NE(swr, nullptr);
+    Pick(swr->Panel->SourceCombo, "TX");
+    Pick(swr->Panel->NameCombo, "SWR");
+    main->NewMeterWindow1->trigger();
+    ASSERT_EQ(main->MeterWindows.size(), 2);
+    TMeterWindow *volts = main->MeterWindows[1];
+    Pick(volts->Panel->SourceCombo, "RAD");
+    Pick(volts->Panel->NameCombo, "+13.8A");
+    EXPECT_EQ(swr->CurrentMeter(), 21);
+    EXPECT_EQ(volts->CurrentMeter(), 16);
+    EXPECT_TRUE(swr->windowTitle().contains("SWR"));
+    EXPECT_TRUE(volts->windowTitle().contains("+13.8A"));
+
+    // One stream: a datagram carrying power and SWR updates those two, not the supply voltage.
+    QUdpSocket stream;
+    const auto send = [&](const QList<QPair<int, int>> &pairs) {
+        stream.writeDatagram(MakeMeterDatagram(pairs), QHostAddress::LocalHost, first);
+    };
+    send({{19, 1280}, {21, 192}});
+    ASSERT_TRUE(WaitUntil([&] { return swr->Panel->LevelLbl->text().startsWith("1.5 SWR"); }));
+    EXPECT_TRUE(main->LevelLbl->text().startsWith("10.0 dBm"));
+    EXPECT_EQ(volts->Panel->LevelLbl->text(), QStringLiteral("0.00"));
+    send({{16, 3544}});
+    ASSERT_TRUE(WaitUntil([&] { return volts->Panel->LevelLbl->text().startsWith("13.8 Volts"); }));
+    EXPECT_TRUE(swr->Panel->LevelLbl->text().startsWith("1.5 SWR"));
+
+    // Each window has its own response and extremes.
+    swr->Panel->Average1->trigger();
+    EXPECT_EQ(swr->Reading.Response, ResponseMode::Averaged);
+    EXPECT_EQ(main->Reading.Response, ResponseMode::Normal);
+    EXPECT_EQ(swr->Panel->LevelMeterGauge->Caption(), QStringLiteral("Averaging On"));
+    EXPECT_EQ(main->LevelMeterGauge->Caption(), QString());
+
+    // A third is opened and closed again: it goes, the program stays.
+    TMeterWindow *third = main->NewMeterWindow();
+    ASSERT_EQ(main->MeterWindows.size(), 3);
+    QPointer<TMeterWindow> gone(third);
+    third->close();
+    EXPECT_EQ(main->MeterWindows.size(), 2);
+    EXPECT_TRUE(WaitUntil([&] { return gone.isNull(); }));
+    EXPECT_FALSE(main->Finished());
+
+    // Whatever the number of windows, the radio saw one subscription.
+    EXPECT_EQ(std::count_if(radio.Lines.begin(), radio.Lines.end(),
+                            [](const QByteArray &l) { return l.endsWith("|sub meter all\n"); }),
+              1);
+    ASSERT_TRUE(CloseAndWait(*main, 2000));
+    main.reset();
+
+    // The next start reopens both with their meters and responses, once the radio describes
+    // them; the main window's sections are as before.
+    IniFile ini(settings);
+    EXPECT_EQ(ini.ReadString("MeterWindow1", "Name", {}), "SWR");
+    EXPECT_EQ(ini.ReadString("MeterWindow2", "Name", {}), "+13.8A");
+    EXPECT_FALSE(ini.HasSection("MeterWindow3"));
+    EXPECT_EQ(ini.ReadString("Config", "LastName", {}), "FWDPWR");
+    ScriptedRadio again;
+    AnswerLikeARadio(again);
+    main = StartMain(settings, FreePort());
+    ASSERT_EQ(main->MeterWindows.size(), 2);
+    EXPECT_TRUE(main->MeterWindows[0]->isVisible());
+    EXPECT_EQ(main->MeterWindows[0]->CurrentMeter(), -1);  // waiting for its meter
+    Announce(*main, again.Port());
+    ASSERT_TRUE(WaitUntil([&] { return main->MeterWindows[1]->CurrentMeter() == 16; }));
+    EXPECT_EQ(main->MeterWindows[0]->CurrentMeter(), 21);
+    EXPECT_EQ(main->MeterWindows[0]->Reading.Response, ResponseMode::Averaged);
+    EXPECT_EQ(main->CurrentMeter(), 19);
+}
+
+TEST(EndToEnd, AMeterWindowWhoseMeterIsRemovedBehavesAsTheMainWindow) {
+    QTemporaryDir dir;
+    ScriptedRadio radio;
+    AnswerLikeARadio(radio);
+    std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"), FreePort());
+    Announce(*main, radio.Port());
+    ASSERT_TRUE(WaitUntil([&] { return main->SourceCombo->count() > 0; }));
+    TMeterWindow *w = main->NewMeterWindow();
+    Pick(w->Panel->SourceCombo, "TX");
+    Pick(w->Panel->NameCombo, "SWR");
+    ASSERT_EQ(w->CurrentMeter(), 21);
+    radio.Send("S10C05077|meter 21 removed\n");
+    ASSERT_TRUE(WaitUntil([&] { return w->Panel->NameCombo->findText("SWR") < 0; }));
+    // The lists no longer offer it and show no choice; the meter stays current, cleared.
+    EXPECT_EQ(w->Panel->NameCombo->currentIndex(), -1);
+    EXPECT_EQ(w->CurrentMeter(), 21);
+    EXPECT_TRUE(main->Meters[21].Name.isEmpty());
 }
