@@ -37,6 +37,7 @@ constexpr KeyDef Keys[] = {
     {SettingKey::ChartTraceColor, "ChartTraceColor", &SettingValues::ChartTraceColor},
     {SettingKey::StripChartRam, "StripChartRam", &SettingValues::StripChartRam},
     {SettingKey::ChartOpen, "ChartOpen", &SettingValues::ChartOpen},
+    {SettingKey::Colours, "Colours", &SettingValues::Colours},
 };
 
 constexpr bool InKeyOrder() {

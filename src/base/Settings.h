@@ -28,6 +28,7 @@ enum class SettingKey {
     ChartTraceColor,
     StripChartRam,
     ChartOpen,
+    Colours,
 };
 
 // The values, named after their keys; the member initialisers are the defaults.
@@ -50,6 +51,7 @@ struct SettingValues {
     qint32 ChartTraceColor = 255;  // 0x00BBGGRR
     qint32 StripChartRam = 10;     // MB
     bool ChartOpen = false;
+    qint32 Colours = 0;  // 0 as the desktop, 1 light, 2 dark
 };
 
 class Settings : public QObject {

@@ -1,5 +1,6 @@
 #include "ui/LevelMeter.h"
 
+#include "ui/Accessibility.h"
 #include "ui/Fonts.h"
 
 #include <QEvent>
@@ -9,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <cmath>
 
@@ -47,7 +50,10 @@ QPointF Polar(const QPointF &centre, double radius, double angleDeg) {
 
 LevelMeter::LevelMeter(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallAccessibility();
     setAccessibleName(tr("Meter gauge"));
+    // A stop in the tab order: the reading can be reached and read from the keyboard.
+    setFocusPolicy(Qt::TabFocus);
     needleAngle_ = GaugeAngle(minimum_, maximum_, value_);
     updateAccessibleText();
 }
@@ -98,10 +104,22 @@ void LevelMeter::SetCaption(const QString &caption) {
     updateAccessibleText();
 }
 
-void LevelMeter::updateAccessibleText() {
-    const QString text = GaugeLabel(value_, 1);
-    const QString description = caption_.isEmpty() ? text : caption_ + QStringLiteral(", ") + text;
+void LevelMeter::SetColours(const ColorScheme &scheme) {
+    colours_ = scheme;
+    rebuildFace();
+    update();
+}
+
+void LevelMeter::SetReadoutText(const QString &text) {
+    const QString description = caption_.isEmpty()
+                                    ? text.simplified()
+                                    : text.simplified() + QStringLiteral(", ") + caption_;
     if (description != accessibleDescription()) setAccessibleDescription(description);
+}
+
+void LevelMeter::updateAccessibleText() {
+    // The value itself reaches screen readers through the value interface; the description
+    // is the readout's, set by whoever shows the reading.
 }
 
 LevelMeter::Geometry LevelMeter::computeGeometry() const {
@@ -152,8 +170,8 @@ void LevelMeter::rebuildFace() {
 }
 
 void LevelMeter::paintFace(QPainter &p) const {
-    const QPalette &pal = palette();
-    const QColor buttonFace = pal.color(QPalette::Button);
+    const QColor buttonFace = colours_.gaugeRim;
+    const QColor ink = isEnabled() ? colours_.gaugeInk : colours_.staleText;
     const QRectF all(rect());
 
     // Raised frame: button-face rims with a light top-left and dark bottom-right edge, and a
@@ -170,12 +188,11 @@ void LevelMeter::paintFace(QPainter &p) const {
             r.adjust(1, 1, -1, -1);
         }
     };
-    bevel(all.adjusted(0, 0, -1, -1), OuterBevel, pal.color(QPalette::Light),
-          pal.color(QPalette::Shadow));
+    bevel(all.adjusted(0, 0, -1, -1), OuterBevel, colours_.gaugeRimLight, colours_.gaugeRimShadow);
     const QRectF dialEdge =
         geo_.face.adjusted(-InnerBevel, -InnerBevel, InnerBevel - 1, InnerBevel - 1);
-    bevel(dialEdge, InnerBevel, pal.color(QPalette::Dark), pal.color(QPalette::Light));
-    p.fillRect(geo_.face, Qt::white);
+    bevel(dialEdge, InnerBevel, colours_.gaugeRimShadow, colours_.gaugeRimLight);
+    p.fillRect(geo_.face, colours_.gaugeFace);
 
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipRect(geo_.face);
@@ -183,7 +200,7 @@ void LevelMeter::paintFace(QPainter &p) const {
     // Scale line and ticks.
     const GaugeScaleLayout layout;
     const double start = 90.0 + layout.sweep / 2.0;
-    QPen scalePen(Qt::black, 1.5);
+    QPen scalePen(ink, 1.5);
     scalePen.setCapStyle(Qt::FlatCap);
     p.setPen(scalePen);
     const QRectF arcBox(geo_.pivot.x() - geo_.radius, geo_.pivot.y() - geo_.radius, 2 * geo_.radius,
@@ -200,7 +217,7 @@ void LevelMeter::paintFace(QPainter &p) const {
     for (int i = 0; i < ticks.size(); ++i) {
         const GaugeTick &t = ticks[i];
         const double len = t.major ? geo_.majorTick : geo_.minorTick;
-        p.setPen(QPen(Qt::black, t.major ? 1.5 : 1.0));
+        p.setPen(QPen(ink, t.major ? 1.5 : 1.0));
         p.drawLine(Polar(geo_.pivot, geo_.radius, t.angle),
                    Polar(geo_.pivot, geo_.radius + len, t.angle));
         if (t.major) labelled << i;
@@ -208,7 +225,7 @@ void LevelMeter::paintFace(QPainter &p) const {
     // The ends are labelled first; an inner label that would overlap one already placed is
     // left out on a small gauge.
     if (labelled.size() > 1) labelled.move(labelled.size() - 1, 1);
-    p.setPen(Qt::black);
+    p.setPen(ink);
     for (const int i : labelled) {
         const GaugeTick &t = ticks[i];
         // The label's centre sits on the tick's line, its near edge just beyond the tick.
@@ -230,11 +247,11 @@ void LevelMeter::paintFace(QPainter &p) const {
     // Cover band under the pivot, with the caption.
     p.setClipping(false);
     p.fillRect(geo_.cover, buttonFace);
-    p.setPen(QPen(pal.color(QPalette::Dark), 1.0));
+    p.setPen(QPen(colours_.gaugeRimShadow, 1.0));
     p.drawLine(geo_.cover.topLeft(), geo_.cover.topRight());
     if (!caption_.isEmpty()) {
         p.setFont(GaugeFont(CaptionPixels));
-        p.setPen(Qt::black);
+        p.setPen(isEnabled() ? colours_.captionText : colours_.staleText);
         const QRectF textBox = geo_.cover.adjusted(4, AnchorSize * 0.2, -4, 0);
         p.drawText(textBox, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, caption_);
     }
@@ -249,7 +266,8 @@ void LevelMeter::paintNeedle(QPainter &p) const {
     const double a = needleAngle_;
     const QPointF tip = needleTip(a);
     const QPointF headBase = Polar(geo_.pivot, geo_.radius - geo_.headLength, a);
-    QPen body(Qt::black, NeedleWidth);
+    const QColor needle = isEnabled() ? colours_.needle : colours_.staleText;
+    QPen body(needle, NeedleWidth);
     body.setCapStyle(Qt::FlatCap);
     p.setPen(body);
     p.drawLine(geo_.pivot, headBase);
@@ -257,16 +275,23 @@ void LevelMeter::paintNeedle(QPainter &p) const {
     const double halfWidth = geo_.headLength * std::tan(HeadAngle / 2.0 * DegToRad);
     const QPointF across(std::sin(a * DegToRad) * halfWidth, std::cos(a * DegToRad) * halfWidth);
     const QPolygonF head({tip, headBase + across, headBase - across});
-    p.setPen(QPen(Qt::black, 1.0));
-    p.setBrush(Qt::black);
+    p.setPen(QPen(needle, 1.0));
+    p.setBrush(needle);
     p.drawPolygon(head);
 
     // The pivot's cover: a button-face half disc over the needle's root.
     const QRectF anchor(geo_.pivot.x() - AnchorSize, geo_.pivot.y() - AnchorSize, 2 * AnchorSize,
                         2 * AnchorSize);
-    p.setBrush(palette().color(QPalette::Button));
-    p.setPen(QPen(palette().color(QPalette::Dark), 1.0));
+    p.setBrush(colours_.gaugeRim);
+    p.setPen(QPen(colours_.gaugeRimShadow, 1.0));
     p.drawChord(anchor, 0, 180 * 16);
+    if (hasFocus()) {
+        // Where the keyboard is, as every control shows it.
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = geo_.face.toAlignedRect().adjusted(2, 2, -2, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
 }
 
 QRect LevelMeter::needleBounds() const {
@@ -301,8 +326,20 @@ void LevelMeter::resizeEvent(QResizeEvent *event) {
 void LevelMeter::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
-        event->type() == QEvent::StyleChange)
+        event->type() == QEvent::StyleChange || event->type() == QEvent::EnabledChange) {
         rebuildFace();
+        update();
+    }
+}
+
+void LevelMeter::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void LevelMeter::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void LevelMeter::paintEvent(QPaintEvent *event) {

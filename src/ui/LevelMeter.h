@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/ColorScheme.h"
+
 class LevelMeter : public QWidget {
     Q_OBJECT
 
@@ -21,6 +23,11 @@ public:
     // Held within the range; a value that is not a number is ignored.
     void SetValue(double value);
     void SetCaption(const QString &caption);
+    // The face, scale, needle and caption colours; drawn dimmed while the gauge is disabled (a
+    // reading that stopped arriving).
+    void SetColours(const ColorScheme &scheme);
+    // What screen readers read as the gauge's description: the readout as shown.
+    void SetReadoutText(const QString &text);
 
     double Minimum() const { return minimum_; }
     double Maximum() const { return maximum_; }
@@ -34,6 +41,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     struct Geometry {
@@ -59,6 +68,7 @@ private:
     void setRange(double minimum, double maximum);
     void updateAccessibleText();
 
+    ColorScheme colours_ = ColorScheme::Light();
     double minimum_ = 0.0;
     double maximum_ = 100.0;
     double value_ = 0.0;

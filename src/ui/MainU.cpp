@@ -98,6 +98,7 @@ void TMain::FormCreate(const TMainOptions &options) {
     ApplyHoldTime();
     setWindowFlag(Qt::WindowStaysOnTopHint, Config->StayOnTop);
     connect(&Config, &Settings::Changed, this, &TMain::OnSettingChanged);
+    ApplyColours();
     connect(&Config, &Settings::WriteFailed, this, &TMain::OnSettingsWriteFailed);
 
     Stream.ReadingUpdate = [this] { UpdateReading(); };
@@ -189,13 +190,14 @@ void TMain::BuildMenus() {
     exit->setObjectName(QStringLiteral("Exit1"));
     connect(exit, &QAction::triggered, this, &TMain::close);
 
-    QAction *setup = menuBar()->addAction(tr("Settings"));
+    // Access keys on the bar (Alt+S, Alt+C, Alt+P) beside those of the menus and the panel.
+    QAction *setup = menuBar()->addAction(tr("&Settings"));
     setup->setObjectName(QStringLiteral("Setup1"));
     connect(setup, &QAction::triggered, this, &TMain::Setup1Click);
-    Chart1 = menuBar()->addAction(tr("Chart"));
+    Chart1 = menuBar()->addAction(tr("&Chart"));
     Chart1->setObjectName(QStringLiteral("Chart1"));
     connect(Chart1, &QAction::triggered, this, &TMain::Chart1Click);
-    QAction *snapshot = menuBar()->addAction(tr("Snapshot"));
+    QAction *snapshot = menuBar()->addAction(tr("Sna&pshot"));
     snapshot->setObjectName(QStringLiteral("SnapShot1"));
     connect(snapshot, &QAction::triggered, this, &TMain::Snapshot1Click);
 
@@ -240,6 +242,7 @@ void TMain::FormShow() {
 TMeterWindow *TMain::AddMeterWindow() {
     if (MeterWindows.size() >= MaxMeterWindows) return nullptr;
     auto *w = new TMeterWindow(Meters, Config, Stream, this);
+    w->Panel->ApplyColours(Panel->Colours());
     MeterWindows.append(w);
     connect(w, &TMeterWindow::Closed, this, [this, w] {
         MeterWindows.removeOne(w);
@@ -571,9 +574,26 @@ void TMain::OnSettingChanged(SettingKey key) {
         case SettingKey::ChartEnabled:
             ApplyChartEnabled();
             break;
+        case SettingKey::Colours:
+            ApplyColours();
+            break;
         default:  // read where they are used
             break;
     }
+}
+
+void TMain::ApplyColours() {
+    const ColorScheme scheme =
+        ColorScheme::For(ColorScheme::ChoiceOf(Config->Colours), QApplication::palette());
+    Panel->ApplyColours(scheme);
+    for (TMeterWindow *w : std::as_const(MeterWindows))
+        w->Panel->ApplyColours(scheme);
+}
+
+void TMain::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    // The desktop went dark or light: "System" follows it.
+    if (event->type() == QEvent::ApplicationPaletteChange) ApplyColours();
 }
 
 void TMain::ApplyStayOnTop() {

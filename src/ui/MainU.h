@@ -148,6 +148,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void FormCreate(const TMainOptions &options);
@@ -161,6 +162,7 @@ private:
     void ApplyResponseMode();
     void ApplyStayOnTop();
     void ApplyChartEnabled();
+    void ApplyColours();
     void OnConnected();
     void OnConnectionLost(const QString &reason);
     void OnConnectFailed(const QString &reason);

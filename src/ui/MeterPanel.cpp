@@ -1,6 +1,7 @@
 #include "ui/MeterPanel.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "ui/Fonts.h"
@@ -32,6 +34,8 @@ constexpr int ButtonHeight = 21;
 constexpr int MaxReadoutFontSize = 100;
 // Often enough that a stale reading shows within a fraction of a second of its limit.
 constexpr int FreshnessCheckMs = 250;
+// A screen reader hears a changing reading at most this often.
+constexpr int AnnounceMs = 1000;
 }  // namespace
 
 MeterPanel::MeterPanel(const MeterTable &meters, MeterSelection &selection,
@@ -43,6 +47,11 @@ MeterPanel::MeterPanel(const MeterTable &meters, MeterSelection &selection,
     LevelLbl->adjustSize();
     freshnessCheck_.setInterval(FreshnessCheckMs);
     connect(&freshnessCheck_, &QTimer::timeout, this, &MeterPanel::CheckFreshness);
+    announceTimer_.setSingleShot(true);
+    announceTimer_.setInterval(AnnounceMs);
+    connect(&announceTimer_, &QTimer::timeout, this, &MeterPanel::FlushAnnouncement);
+    ApplyColours(colours_);
+    Announce(LevelLbl->text());
 }
 
 const TMeterRec *MeterPanel::CurrentMeterRec() const {
@@ -67,7 +76,8 @@ void MeterPanel::BuildLayout() {
     LevelLbl->setFont(readout);
     LevelLbl->setTextFormat(Qt::PlainText);  // the units text comes from the radio
     LevelLbl->move(LevelLblLeft, 0);
-    // The label's text is what a screen reader reads; the description says what it is.
+    // Its name is the reading, renewed at most once a second (a label would announce every
+    // new text); the description says what it is.
     LevelLbl->setAccessibleDescription(tr("Meter reading"));
 
     LevelMeterGauge = new LevelMeter(this);
@@ -76,12 +86,15 @@ void MeterPanel::BuildLayout() {
     LevelMeterGauge->SetMaximum(1);
 
     const QString captions[] = {tr("Source"), tr("Name"), tr("Number")};
+    // The captions with their access keys (Alt+O, Alt+M, Alt+U), unique in the window.
+    const QString keyed[] = {tr("S&ource"), tr("Na&me"), tr("N&umber")};
     QComboBox **combos[] = {&SourceCombo, &NameCombo, &NumberCombo};
     const char *names[] = {"SourceCombo", "NameCombo", "NumberCombo"};
     for (int i = 0; i < 3; ++i) {
-        auto *label = new QLabel(captions[i], this);
+        auto *label = new QLabel(keyed[i], this);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         auto *combo = new QComboBox(this);
+        label->setBuddy(combo);
         combo->setObjectName(QLatin1String(names[i]));
         combo->setEditable(false);
         combo->setAccessibleName(captions[i]);
@@ -97,7 +110,8 @@ void MeterPanel::BuildLayout() {
     connect(NameCombo, &QComboBox::activated, this, &MeterPanel::NameComboChange);
     connect(NumberCombo, &QComboBox::activated, this, &MeterPanel::NumberComboChange);
 
-    const QString btnCaptions[] = {tr("Delta"), tr("Min"), tr("Max")};
+    // Access keys Alt+D, Alt+I, Alt+X; each takes the focus in the tab order.
+    const QString btnCaptions[] = {tr("&Delta"), tr("M&in"), tr("Ma&x")};
     QToolButton **buttons[] = {&DeltaBtn, &MinBtn, &MaxBtn};
     const char *btnNames[] = {"DeltaBtn", "MinBtn", "MaxBtn"};
     for (int i = 0; i < 3; ++i) {
@@ -106,16 +120,32 @@ void MeterPanel::BuildLayout() {
         b->setText(btnCaptions[i]);
         b->setCheckable(true);
         b->setFixedSize(ButtonWidth, ButtonHeight);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::StrongFocus);
         b->installEventFilter(this);
         *buttons[i] = b;
     }
+    setTabOrder(NumberCombo, DeltaBtn);
+    setTabOrder(DeltaBtn, MinBtn);
+    setTabOrder(MinBtn, MaxBtn);
+    setTabOrder(MaxBtn, LevelMeterGauge);
     connect(DeltaBtn, &QToolButton::clicked, this, &MeterPanel::DeltaBtnClick);
     connect(MinBtn, &QToolButton::clicked, this, &MeterPanel::MinBtnClick);
     connect(MaxBtn, &QToolButton::clicked, this, &MeterPanel::MaxBtnClick);
 }
 
+void MeterPanel::PopupAtFocus() {
+    QWidget *at = focusWidget() && isAncestorOf(focusWidget()) ? focusWidget() : LevelMeterGauge;
+    MainPop->popup(at->mapToGlobal(at->rect().center()));
+}
+
 void MeterPanel::BuildPopup() {
+    // The keyboard's ways to the popup: the Menu key and Shift+F10.
+    for (const QKeySequence &key :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &MeterPanel::PopupAtFocus);
+    }
     MainPop = new QMenu(this);
     MainPop->setObjectName(QStringLiteral("MainPop"));
     QAction *heading = MainPop->addAction(tr("Meter Response"));
@@ -182,6 +212,7 @@ void MeterPanel::UpdateReading() {
     LevelMeterGauge->SetValue(gauge);
     LevelLbl->setText(text);
     LevelLbl->adjustSize();
+    Announce(text);
     // A stale reading comes back with the first value of its meter.
     if (freshness_.Stale() && freshness_.Check(meter)) ShowFreshness();
 }
@@ -248,6 +279,7 @@ void MeterPanel::NumberComboChange(int index) {
 }
 
 void MeterPanel::ApplyMeterSelection() {
+    NameGauge();
     Reading.ReleaseForNewMeter();
     SyncReadingButtons();
     freshness_.Restart(CurrentMeterRec());
@@ -295,9 +327,53 @@ void MeterPanel::Reset() {
     LevelMeterGauge->SetValue(LevelMeterGauge->Minimum());
     LevelLbl->setText(QStringLiteral("0.00"));
     LevelLbl->adjustSize();
+    Announce(LevelLbl->text());
+    NameGauge();
     freshness_.Restart(nullptr);
     freshnessCheck_.stop();
     ShowFreshness();
+}
+
+void MeterPanel::ApplyColours(const ColorScheme &scheme) {
+    colours_ = scheme;
+    // The readout panel and the captions of the lists: the lists and buttons keep the
+    // desktop's own look.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, scheme.readoutBackground);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::WindowText, scheme.readoutText);
+    }
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, scheme.staleText);
+    setPalette(pal);
+    Panel1->setPalette(pal);
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setPalette(pal);
+    LevelMeterGauge->SetColours(scheme);
+}
+
+void MeterPanel::NameGauge() {
+    const TMeterRec *m = CurrentMeterRec();
+    const QString meter = m ? (m->Source.text() + QLatin1Char(' ') + m->Name.text() +
+                               QLatin1Char(' ') + m->Number.text())
+                                  .simplified()
+                            : QString();
+    LevelMeterGauge->setAccessibleName(meter.isEmpty() ? tr("Meter gauge")
+                                                       : tr("%1 gauge").arg(meter));
+}
+
+void MeterPanel::Announce(const QString &reading) {
+    pending_ = reading.simplified();
+    if (!announceTimer_.isActive()) FlushAnnouncement();
+}
+
+void MeterPanel::FlushAnnouncement() {
+    if (pending_ == announced_) return;
+    announced_ = pending_;
+    LevelLbl->setAccessibleName(announced_);
+    LevelMeterGauge->SetReadoutText(announced_);
+    QAccessibleValueChangeEvent changed(LevelMeterGauge, LevelMeterGauge->Value());
+    QAccessible::updateAccessibility(&changed);
+    announceTimer_.start();  // the next change waits its turn
 }
 
 void MeterPanel::MaxBtnClick(bool down) {

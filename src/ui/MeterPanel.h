@@ -11,6 +11,7 @@
 #include "meters/MeterSelection.h"
 #include "reading/Freshness.h"
 #include "reading/ReadingPipeline.h"
+#include "ui/ColorScheme.h"
 
 class LevelMeter;
 class QAction;
@@ -60,6 +61,11 @@ public:
     // Shows the response: its popup item checked and the gauge caption.
     void ShowResponse(ResponseMode mode);
     void SetReadoutFontSize(int size);
+    void ApplyColours(const ColorScheme &scheme);
+    const ColorScheme &Colours() const { return colours_; }
+    // What a screen reader reads of the reading, renewed at most once a second so that it is
+    // not flooded: the readout text, and the gauge's value and description.
+    QString AnnouncedReading() const { return announced_; }
     // No meter and an empty catalogue, as when another radio's meters replace the old ones.
     void Reset();
 
@@ -68,6 +74,9 @@ public:
     Freshness &ReadingFreshness() { return freshness_; }
     // The meter's description, as the status bar shows it.
     QString Description() const;
+
+    // Opens the popup at the control that has the keyboard (Menu key, Shift+F10).
+    void PopupAtFocus();
 
     // Keys the panel keeps from its lists (the arrow keys): the window's key handling.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -94,8 +103,15 @@ private:
     void SyncReadingButtons();
     void CheckFreshness();
     void ShowFreshness();
+    void Announce(const QString &reading);
+    void FlushAnnouncement();
+    void NameGauge();
 
     const MeterTable &meters_;
+    ColorScheme colours_ = ColorScheme::Light();
+    QTimer announceTimer_;
+    QString pending_;
+    QString announced_;
     Freshness freshness_;
     QTimer freshnessCheck_;
 };

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "ui/Accessibility.h"
 #include "ui/Fonts.h"
 #include "ui/PrintText.h"
 
@@ -15,6 +16,7 @@ constexpr int ButtonBottom = 8;  // from the client area's bottom edge to the bu
 
 ReportWindow::ReportWindow(QWidget *parent, QSize clientSize, int buttonRight)
     : QWidget(parent, Qt::Window), buttonRight_(buttonRight) {
+    MarkAsWindow(this);
     setFont(TahomaFont());
     resize(clientSize);
     PrintBtn = new QPushButton(tr("Print"), this);
@@ -64,8 +66,9 @@ void ReportWindow::LayoutControls() {
 
 void ReportWindow::keyPressEvent(QKeyEvent *event) {
     // An Enter that the text box left (it is read-only, or the focus is elsewhere) presses the
-    // default button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // default button; Esc closes, as in a dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Escape) {
         CloseBtn->click();
         return;
     }

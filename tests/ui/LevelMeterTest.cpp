@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -84,17 +85,30 @@ TEST(LevelMeter, ValueIsHeldWithinTheRange) {
     EXPECT_EQ(m.Value(), -10);
 }
 
-TEST(LevelMeter, CaptionAndAccessibleText) {
+TEST(LevelMeter, CaptionAndWhatScreenReadersGet) {
     LevelMeter m;
     EXPECT_EQ(m.accessibleName(), "Meter gauge");
     EXPECT_TRUE(m.Caption().isEmpty());
     m.SetCaption("Averaging On");
     EXPECT_EQ(m.Caption(), "Averaging On");
+    m.SetMinimum(-10);
+    m.SetMaximum(53);
     m.SetValue(42.04);
-    EXPECT_TRUE(m.accessibleDescription().contains("Averaging On"));
-    EXPECT_TRUE(m.accessibleDescription().contains("42.0"));
+    // A value with its range, and the readout (units and all) as the description.
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&m);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::ProgressBar);
+    QAccessibleValueInterface *value = a->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 42.04);
+    EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), -10);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 53);
+    m.SetReadoutText("  42.0 dBm  15.8 W");
+    EXPECT_EQ(a->text(QAccessible::Description), "42.0 dBm 15.8 W, Averaging On");
     m.SetCaption(QString());
-    EXPECT_EQ(m.accessibleDescription(), "42.0");
+    m.SetReadoutText("42.0 dBm");
+    EXPECT_EQ(a->text(QAccessible::Description), "42.0 dBm");
+    EXPECT_EQ(m.focusPolicy(), Qt::TabFocus);  // reachable from the keyboard
 }
 
 TEST(LevelMeter, PaintsAndTheNeedleMoves) {

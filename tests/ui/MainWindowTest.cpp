@@ -113,10 +113,12 @@ TEST(MainWindow, StatusLinesFillTheListsAndTheUserChoosesAMeter) {
     f.Reading(19, 40 * 128);
     EXPECT_EQ(f.main->LevelLbl->text(), QStringLiteral("40.0 dBm  10.0 W"));
     EXPECT_DOUBLE_EQ(f.main->LevelMeterGauge->Value(), 40.0);
-    // Screen readers read the readout as shown.
+    // Screen readers read the readout as shown, renewed at most once a second.
     QAccessibleInterface *readout = QAccessible::queryAccessibleInterface(f.main->LevelLbl);
     ASSERT_NE(readout, nullptr);
-    EXPECT_EQ(readout->text(QAccessible::Name), QStringLiteral("40.0 dBm  10.0 W"));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return readout->text(QAccessible::Name) == QStringLiteral("40.0 dBm 10.0 W"); },
+        1500));
     // A datagram without the meter on show still updates (with the stored value).
     f.Reading(20, 0);
     EXPECT_EQ(f.main->LevelLbl->text(), QStringLiteral("40.0 dBm  10.0 W"));
@@ -221,7 +223,8 @@ TEST(MainWindow, BottomRowCaptionsFitTheirButtons) {
     MainFixture f;
     f.Start();
     for (QToolButton *b : {f.main->DeltaBtn, f.main->MinBtn, f.main->MaxBtn})
-        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 4, b->width())
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')) + 4,
+                  b->width())
             << b->text().toStdString() << " in " << b->font().family().toStdString();
 }
 

@@ -1,0 +1,46 @@
+// The colours of the readout, the gauge and the chart: one small scheme, light or dark, taken
+// from the desktop's palette or chosen in the settings ("Colours"). Text and needle stand out
+// from their background by at least 4.5 to 1 in both.
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+// The "Colours" setting.
+enum class ColourChoice : qint32 { System = 0, Light = 1, Dark = 2 };
+
+struct ColorScheme {
+    bool dark = false;
+    QColor readoutBackground;
+    QColor readoutText;
+    QColor staleText;  // a reading that has had no new value for too long
+    QColor gaugeRim;   // the raised frame and the band under the pivot
+    QColor gaugeRimLight;
+    QColor gaugeRimShadow;
+    QColor gaugeFace;
+    QColor gaugeInk;  // scale line, ticks, labels
+    QColor needle;
+    QColor captionText;
+    QColor chartBackground;
+    QColor chartGrid;
+    QColor chartAxis;
+    QColor chartText;
+    QColor scrollOn;   // "Auto Scroll: ON"
+    QColor scrollOff;  // "Auto Scroll: OFF"
+    QColor statusBackground;
+
+    static ColorScheme Light();
+    static ColorScheme Dark();
+    // The scheme a choice gives on a desktop with this palette (System: dark when the palette's
+    // window colour is dark).
+    static ColorScheme For(ColourChoice choice, const QPalette &desktop);
+    static ColourChoice ChoiceOf(qint32 setting);
+};
+
+// WCAG 2 relative luminance and contrast ratio (1 to 21).
+double RelativeLuminance(const QColor &c);
+double ContrastRatio(const QColor &a, const QColor &b);
+
+// A colour of the user's (the chart trace) that stands out too little from background gets an
+// outline of this colour; invalid when it needs none.
+QColor OutlineFor(const QColor &colour, const QColor &background);
