@@ -31,6 +31,7 @@ TDiscover::TDiscover(QWidget *parent) : QDialog(parent) {
 
     RadioListBox = new QListWidget(this);
     RadioListBox->setObjectName(QStringLiteral("RadioListBox"));
+    RadioListBox->setAccessibleName(tr("Available radios"));
     RadioListBox->setSortingEnabled(false);
     RadioListBox->setGeometry(QRect(QPoint(Margin, Margin), ListSize));
 

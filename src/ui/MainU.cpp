@@ -81,6 +81,8 @@ void TMain::FormCreate(const TMainOptions &options) {
     setFont(TahomaFont());
     BuildLayout();
     BuildMenus();
+    // The client area below the menu bar, which exists only now.
+    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
 
     Stream.SampleCount = 0;
     Reading.ReadoutWidth = 0;
@@ -173,7 +175,6 @@ void TMain::BuildLayout() {
     statusBar()->setSizeGripEnabled(true);
 
     installEventFilter(this);
-    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
 }
 
 void TMain::BuildMenus() {

@@ -29,6 +29,7 @@ constexpr int ComboWidths[] = {57, 80, 49};
 constexpr int ButtonLefts[] = {212, 250, 288};
 constexpr int ButtonWidth = 32;
 constexpr int ButtonHeight = 21;
+constexpr int MinGaugeHeight = 80;
 // Largest readout size, as the settings dialog offers; a larger size from a hand-edited
 // settings file would ask for glyphs far beyond any screen.
 constexpr int MaxReadoutFontSize = 100;
@@ -167,6 +168,13 @@ void MeterPanel::BuildPopup() {
         connect(items[mode], &QAction::triggered, this,
                 [this, mode] { emit ResponseChosen(mode); });
     }
+}
+
+QSize MeterPanel::minimumSizeHint() const {
+    const int panelH = Panel1->height() > 0 ? Panel1->height() : PanelHeight;
+    // The design's width: the bottom row and the margin it has at the left.
+    const int rowRight = ButtonLefts[2] + ButtonWidth + 2 * PanelMargin;
+    return {rowRight, 2 * PanelMargin + panelH + MinGaugeHeight + BottomRowHeight};
 }
 
 void MeterPanel::resizeEvent(QResizeEvent *event) {
@@ -315,6 +323,7 @@ void MeterPanel::SetReadoutFontSize(int size) {
     LevelLbl->adjustSize();
     Panel1->resize(Panel1->width(), LevelLbl->height() + 1);
     LayoutBottomRow();
+    updateGeometry();  // a larger readout asks for a taller window
 }
 
 void MeterPanel::Reset() {

@@ -75,6 +75,10 @@ public:
     // The meter's description, as the status bar shows it.
     QString Description() const;
 
+    // Room for the readout at its size, a usable gauge and the whole bottom row: the window
+    // cannot be made so small that a control falls off its edge.
+    QSize minimumSizeHint() const override;
+
     // Opens the popup at the control that has the keyboard (Menu key, Shift+F10).
     void PopupAtFocus();
 

@@ -1,16 +1,23 @@
 #include "ui/PrintText.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocument>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcPrint, "dorv.reports.print")
 
 bool PrintTextDocument(const QTextDocument &doc, QPrinter &printer, const QString &jobTitle) {
     printer.setDocName(jobTitle);
-    doc.print(&printer);
+    // Laid out on the printer's own pages: printed as the screen shows it, without the page
+    // numbers that printing an unpaged document adds.
+    std::unique_ptr<QTextDocument> pages(doc.clone());
+    pages->documentLayout()->setPaintDevice(&printer);
+    pages->setPageSize(printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    pages->print(&printer);
     if (printer.printerState() == QPrinter::Error) {
         qCWarning(lcPrint) << "printing" << jobTitle << "failed";
         return false;

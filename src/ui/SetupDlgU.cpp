@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHideEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 
+#include "ui/ColorScheme.h"
 #include "ui/RangeSpinBox.h"
 
 namespace {
@@ -21,6 +23,8 @@ constexpr int EditLeft = 200;  // number boxes, in the "Meter " group
 constexpr int EditWidth = 48;
 constexpr int EditHeight = 21;
 constexpr int LabelGap = 4;  // between a label's right end and its box
+constexpr int RightColumn = 279;
+constexpr int RightWidth = 138;
 
 RangeSpinBox *NumberBox(QWidget *group, int top, int lowest, int highest, int design,
                         const QString &caption, const char *name) {
@@ -62,6 +66,8 @@ TSetupDlg::TSetupDlg(Settings &settings, QWidget *mainWindow)
     connect(StayOnTopChk, &QCheckBox::toggled, this, &TSetupDlg::StayOnTopChkClick);
     connect(PlotEnableChk, &QCheckBox::toggled, this, &TSetupDlg::PlotEnableChkClick);
     connect(OKBtn, &QPushButton::clicked, this, &TSetupDlg::OKBtnClick);
+    connect(ColoursCombo, &QComboBox::currentIndexChanged, this,
+            [this](int index) { settings_.Set(SettingKey::Colours, index); });
 }
 
 void TSetupDlg::BuildControls() {
@@ -89,24 +95,50 @@ void TSetupDlg::BuildControls() {
     FontSizeEdit =
         NumberBox(MeterResponseGrp, 95, 0, 100, 26, tr("Meter Font Size:"), "FontSizeEdit");
 
+    // The right column: the group sized to hold its box below its title (with whatever font
+    // the desktop has), the other controls below it.
     RadioDiscoveryGrp = new QGroupBox(tr("Radio Discovery"), this);
     RadioDiscoveryGrp->setObjectName(QStringLiteral("RadioDiscoveryGrp"));
-    RadioDiscoveryGrp->setGeometry(279, 8, 138, 49);
+    RadioDiscoveryGrp->setGeometry(RightColumn, 8, RightWidth, 49);
     AutoRunSingleChk = new QCheckBox(tr("Connect First Found"), RadioDiscoveryGrp);
     AutoRunSingleChk->setObjectName(QStringLiteral("AutoRunSingleChk"));
-    AutoRunSingleChk->move(15, 18);
+    const QRect inside = RadioDiscoveryGrp->contentsRect();
+    const QSize chk = AutoRunSingleChk->sizeHint();
+    AutoRunSingleChk->setGeometry(qMax(inside.left() + 4, 8), qMax(inside.top() + 2, 18),
+                                  qMin(chk.width(), RightWidth - 12), chk.height());
+    RadioDiscoveryGrp->setFixedHeight(qMax(49, AutoRunSingleChk->geometry().bottom() + 1 +
+                                                   RadioDiscoveryGrp->height() - inside.bottom() -
+                                                   1 + 4));
 
+    int y = RadioDiscoveryGrp->geometry().bottom() + 1 + 6;
     StayOnTopChk = new QCheckBox(tr("Always On Top"), this);
     StayOnTopChk->setObjectName(QStringLiteral("StayOnTopChk"));
-    StayOnTopChk->move(294, 63);
+    StayOnTopChk->setGeometry(QRect(QPoint(RightColumn + 15, y), StayOnTopChk->sizeHint()));
+    y += qMax(23, StayOnTopChk->height() + 4);
     PlotEnableChk = new QCheckBox(tr("Enable Strip Chart"), this);
     PlotEnableChk->setObjectName(QStringLiteral("PlotEnableChk"));
-    PlotEnableChk->move(294, 86);
+    PlotEnableChk->setGeometry(QRect(QPoint(RightColumn + 15, y), PlotEnableChk->sizeHint()));
+    y += qMax(23, PlotEnableChk->height() + 4);
+
+    ColoursLbl = new QLabel(tr("&Colours:"), this);
+    ColoursLbl->setObjectName(QStringLiteral("ColoursLbl"));
+    ColoursCombo = new QComboBox(this);
+    ColoursCombo->setObjectName(QStringLiteral("ColoursCombo"));
+    ColoursCombo->addItems({tr("System"), tr("Light"), tr("Dark")});
+    ColoursLbl->setBuddy(ColoursCombo);
+    const int comboLeft = RightColumn + 15 + ColoursLbl->sizeHint().width() + 4;
+    ColoursCombo->setGeometry(comboLeft, y, RightColumn + RightWidth - comboLeft,
+                              ColoursCombo->sizeHint().height());
+    ColoursLbl->setGeometry(RightColumn + 15, y, ColoursLbl->sizeHint().width(),
+                            ColoursCombo->height());
+    y += ColoursCombo->height() + 8;
 
     OKBtn = new QPushButton(tr("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setGeometry(341, 111, 75, 25);
+    const int height = qMax(ClientSize.height(), y + 25 + 8);
+    OKBtn->setGeometry(ClientSize.width() - 8 - 75, height - 8 - 25, 75, 25);
     OKBtn->setDefault(true);
+    setFixedSize(ClientSize.width(), height);
 
     QWidget *order[] = {OKBtn,
                         ResponseButtons->button(0),
@@ -118,7 +150,8 @@ void TSetupDlg::BuildControls() {
                         FontSizeEdit,
                         AutoRunSingleChk,
                         StayOnTopChk,
-                        PlotEnableChk};
+                        PlotEnableChk,
+                        ColoursCombo};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -152,7 +185,7 @@ void TSetupDlg::FormShow() {
     // The controls only take the settings' values here; nothing is applied or written again.
     const SettingValues &c = settings_.Values();
     const QSignalBlocker b1(AverageCntEdit), b2(PeakHoldEdit), b3(AutoRunSingleChk),
-        b4(StayOnTopChk), b5(FontSizeEdit), b6(DpEdit), b7(PlotEnableChk);
+        b4(StayOnTopChk), b5(FontSizeEdit), b6(DpEdit), b7(PlotEnableChk), b8(ColoursCombo);
     AverageCntEdit->setValue(c.AvgSize);
     PeakHoldEdit->setValue(c.HoldTime);
     AutoRunSingleChk->setChecked(c.AutoRun);
@@ -160,6 +193,9 @@ void TSetupDlg::FormShow() {
     FontSizeEdit->setValue(c.FontSize);
     DpEdit->setValue(c.DecimalPoints);
     PlotEnableChk->setChecked(c.ChartEnabled);
+    ColoursCombo->setCurrentIndex(int(ColorScheme::ChoiceOf(c.Colours)));
+    // OK is first in the tab order, and where the keyboard starts.
+    OKBtn->setFocus(Qt::OtherFocusReason);
 }
 
 void TSetupDlg::AverageCntEditChange(int value) {

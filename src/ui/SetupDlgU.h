@@ -9,6 +9,8 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QGroupBox;
 class QPushButton;
 class RangeSpinBox;
@@ -34,6 +36,8 @@ public:
     QCheckBox *AutoRunSingleChk = nullptr;
     QCheckBox *StayOnTopChk = nullptr;
     QCheckBox *PlotEnableChk = nullptr;
+    QLabel *ColoursLbl = nullptr;
+    QComboBox *ColoursCombo = nullptr;  // "Colours:" System, Light, Dark
     QPushButton *OKBtn = nullptr;
 
     void setVisible(bool visible) override;

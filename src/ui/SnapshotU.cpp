@@ -4,13 +4,16 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <cmath>
 
+#include "base/Version.h"
 #include "reports/ReportNumber.h"
 
 namespace {
@@ -57,6 +60,24 @@ TSnapShot::TSnapShot(const MeterTable &meters, const RadioTable &radios,
 
     setTabOrder(RptMemo, PrintBtn);
     setTabOrder(PrintBtn, CloseBtn);
+    // Wide enough at first for the title line with its date, whatever the date format.
+    resize(qMax(ClientSize.width(), TitleLineWidth()), ClientSize.height());
+}
+
+int TSnapShot::TitleLineWidth() const {
+    const QFont title = RunFormat({QString(), true, SnapshotReport::TitlePointSize}).font();
+    const QFont date = RunFormat({QString(), true, SnapshotReport::DatePointSize}).font();
+    const QString titleText = VersionedTitle(" Snapshot");
+    // The widest digits in every place of a date and time in the system's format.
+    const QString dateText = ReportDateTimeText(QDateTime(QDate(2088, 12, 28), QTime(23, 58, 58)));
+    const qreal tab = RptMemo->tabStopDistance();
+    const qreal titleWidth = QFontMetricsF(title).horizontalAdvance(titleText);
+    const qreal atTab = (std::floor(titleWidth / tab) + 1) * tab;
+    const qreal text = atTab + QFontMetricsF(date).horizontalAdvance(dateText);
+    // The text box's margins and frame, a vertical scroll bar, and the window's margins.
+    const int around = 2 * (int(RptMemo->document()->documentMargin()) + RptMemo->frameWidth()) +
+                       RptMemo->verticalScrollBar()->sizeHint().width() + 2 * 8;
+    return int(std::ceil(text)) + around;
 }
 
 void TSnapShot::ShowReport() {

@@ -50,6 +50,7 @@ protected:
 
 private:
     void FormShow();
+    int TitleLineWidth() const;
     void ApplyMainStyle();
     void AppendLines(const SnapshotReport &report, int from);
 

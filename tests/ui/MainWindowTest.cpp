@@ -17,56 +17,9 @@
 #include "support/TestSupport.h"
 #include "ui/DiscoverU.h"
 #include "ui/LevelMeter.h"
+#include "ui/MainFixture.h"
 #include "ui/MainU.h"
 #include "ui/PlotU.h"
-
-namespace {
-// The radio's answer to "sub meter all" from the fixtures: one status line per meter.
-QList<QByteArray> SubscribeAnswer() {
-    QList<QByteArray> lines;
-    for (const QByteArray &l : ReadFileBytes(FixturePath("status_lines.txt")).split('\n')) {
-        if (l.startsWith("S10C05077|meter ")) lines.append(l + '\n');
-    }
-    return lines;
-}
-
-struct MainFixture {
-    QTemporaryDir dir;
-    QString settingsPath = dir.filePath("dorvmeter.ini");
-    std::unique_ptr<TMain> main;
-
-    void Start() {
-        TMainOptions o;
-        o.settingsPath = settingsPath;
-        o.discoveryPort = 0;
-        main = std::make_unique<TMain>(o);
-        main->show();
-        // The first-show steps run from the event loop right after the window appears.
-        ASSERT_TRUE(WaitUntil([&] { return main->Overrides.count() == 1; }));
-    }
-    void FeedCatalogue() {
-        main->Link.Channel.ApiVersionNumber = 1.4;
-        for (const QByteArray &line : SubscribeAnswer())
-            ASSERT_TRUE(main->HandleMeterStatus(line));
-    }
-    QStringList Items(QComboBox *c) {
-        QStringList out;
-        for (int i = 0; i < c->count(); ++i)
-            out << c->itemText(i);
-        return out;
-    }
-    void Pick(QComboBox *c, const QString &text) {
-        const int i = c->findText(text);
-        ASSERT_GE(i, 0) << text.toStdString();
-        c->setCurrentIndex(i);
-        Q_EMIT c->activated(i);
-    }
-    void Reading(int meter, int raw) {
-        main->Stream.RadioAddress = "127.0.0.1";
-        ASSERT_TRUE(main->Stream.OnUdpDataIn(MakeMeterDatagram({{meter, raw}}), "127.0.0.1"));
-    }
-};
-}  // namespace
 
 TEST(MainWindow, FirstStartWritesOnlyTheResponse) {
     MainFixture f;

@@ -115,6 +115,9 @@ TEST(OpNotes, PrintsTheWholeNotesAsTheJobOpNotes) {
         EXPECT_GE(next, at) << line.toStdString();
         if (next >= 0) at = next;
     }
+    // Only what the screen shows: no page number after the last line.
+    const QString lastLine = TOpNotes::NotesText().trimmed().split(QLatin1Char('\n')).last();
+    EXPECT_TRUE(printed.endsWith(lastLine.simplified())) << printed.right(80).toStdString();
     const QString png = dir.filePath(QStringLiteral("opnotes-page1.png"));
     EXPECT_TRUE(RenderPdfPage(pdf, 1, png));
     KeepSample(png);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -63,8 +64,10 @@ protected:
 
 TEST_F(SetupDlgTest, LayoutCaptionsAndRanges) {
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Dorv Meter Settings"));
-    EXPECT_EQ(dlg->minimumSize(), QSize(424, 144));
-    EXPECT_EQ(dlg->maximumSize(), QSize(424, 144));
+    // Fixed size: the design's, taller by the row of the colour choice.
+    EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
+    EXPECT_EQ(dlg->width(), 424);
+    EXPECT_GE(dlg->height(), 144);
     EXPECT_TRUE(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(dlg->isModal());
     EXPECT_EQ(dlg->MeterResponseGrp->title(), QStringLiteral("Meter "));
@@ -74,14 +77,30 @@ TEST_F(SetupDlgTest, LayoutCaptionsAndRanges) {
     EXPECT_EQ(dlg->RadioDiscoveryGrp->title(), QStringLiteral("Radio Discovery"));
     EXPECT_EQ(dlg->RadioDiscoveryGrp->geometry(), QRect(279, 8, 138, 49));
     EXPECT_EQ(dlg->AutoRunSingleChk->text(), QStringLiteral("Connect First Found"));
-    EXPECT_EQ(dlg->AutoRunSingleChk->pos(), QPoint(15, 18));
+    // The box lies inside its group's frame, below the title.
+    EXPECT_TRUE(dlg->RadioDiscoveryGrp->contentsRect().contains(dlg->AutoRunSingleChk->geometry()))
+        << dlg->AutoRunSingleChk->geometry().y();
     EXPECT_EQ(dlg->StayOnTopChk->text(), QStringLiteral("Always On Top"));
     EXPECT_EQ(dlg->StayOnTopChk->pos(), QPoint(294, 63));
     EXPECT_EQ(dlg->PlotEnableChk->text(), QStringLiteral("Enable Strip Chart"));
     EXPECT_EQ(dlg->PlotEnableChk->pos(), QPoint(294, 86));
     EXPECT_EQ(dlg->OKBtn->text(), QStringLiteral("OK"));
-    EXPECT_EQ(dlg->OKBtn->geometry(), QRect(341, 111, 75, 25));
+    EXPECT_EQ(dlg->OKBtn->geometry(), QRect(341, dlg->height() - 33, 75, 25));
     EXPECT_TRUE(dlg->OKBtn->isDefault());
+    EXPECT_EQ(dlg->ColoursLbl->text(), QStringLiteral("&Colours:"));
+    ASSERT_EQ(dlg->ColoursCombo->count(), 3);
+    EXPECT_EQ(dlg->ColoursCombo->itemText(0), QStringLiteral("System"));
+    EXPECT_EQ(dlg->ColoursCombo->itemText(1), QStringLiteral("Light"));
+    EXPECT_EQ(dlg->ColoursCombo->itemText(2), QStringLiteral("Dark"));
+    // Nothing overlaps anything else, and everything lies inside the dialog.
+    const QList<QWidget *> placed = {
+        dlg->MeterResponseGrp, dlg->RadioDiscoveryGrp, dlg->StayOnTopChk, dlg->PlotEnableChk,
+        dlg->ColoursLbl,       dlg->ColoursCombo,      dlg->OKBtn};
+    for (int i = 0; i < placed.size(); ++i) {
+        EXPECT_TRUE(dlg->rect().contains(placed[i]->geometry())) << i;
+        for (int k = i + 1; k < placed.size(); ++k)
+            EXPECT_FALSE(placed[i]->geometry().intersects(placed[k]->geometry())) << i << k;
+    }
     const QStringList items{QStringLiteral("Normal"), QStringLiteral("Averaged"),
                             QStringLiteral("Peak Hold")};
     for (int i = 0; i < 3; ++i)
