@@ -7,6 +7,12 @@
 #include "reading/ReadingPipeline.h"
 
 namespace {
+// Counts what it is told, as a meter window would be.
+struct Watcher : MeterWatcher {
+    int told = 0;
+    void MeterUpdated(int) override { ++told; }
+};
+
 struct World {
     MeterTable table;
     OverrideTable overrides;
@@ -14,7 +20,11 @@ struct World {
     Settings settings;
     ReadingPipeline pipeline{settings};
     MeterStreamReceiver receiver{table};
+    Watcher power, swr, elsewhere;
     World() {
+        receiver.Watch(19, &power);
+        receiver.Watch(21, &swr);
+        receiver.Watch(32767, &elsewhere);
         overrides.AddRangeOverride("SWR", "HI", 5);
         for (const char *line :
              {"S1|meter 19.src=TX-#19.num=1#19.nam=FWDPWR#19.low=0.0#19.hi=53.0#19.unit=dBm#"
@@ -42,7 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QString text;
     w.receiver.ReadingUpdate = [&] { w.pipeline.UpdateReading(&w.table[current], gauge, text); };
     const QByteArray datagram = Bytes(data + 1, size - 1);
-    w.receiver.OnUdpDataIn(datagram, "127.0.0.1");
+    const int power = w.power.told, swr = w.swr.told;
+    const bool accepted = w.receiver.OnUdpDataIn(datagram, "127.0.0.1");
+    // Told at most once a datagram for its meter, and nothing of a datagram not taken.
+    if (w.power.told - power > 1 || w.swr.told - swr > 1) __builtin_trap();
+    if (!accepted && (w.power.told != power || w.swr.told != swr)) __builtin_trap();
     if (w.table.count() > MeterTable::MaxMeterNumber + 1) __builtin_trap();
     return 0;
 }
