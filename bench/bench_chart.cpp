@@ -132,12 +132,13 @@ void BM_ReduceAll(benchmark::State &state) {
     const double first = ch.FirstX(), span = ch.LastX() - first;
     const PixelMap xm{60, first, 660 / span};
     const PixelMap ym{300, -100, -270 / 80.0};
-    std::vector<QPoint> out;
+    const QRect clip(60, 30, 660, 270);
+    std::vector<QLine> out;
     for (auto _ : state) {
         out.clear();
-        ReduceTrace(ch, VisibleSeqRange(ch, first, first + span), xm, ym, out);
+        ReduceTrace(ch, VisibleSeqRange(ch, first, first + span), xm, ym, clip, out);
     }
-    state.counters["points_drawn"] = double(out.size());
+    state.counters["lines_drawn"] = double(out.size());
 }
 BENCHMARK(BM_ReduceAll)->Arg(10)->Arg(1024)->Unit(benchmark::kMicrosecond);
 

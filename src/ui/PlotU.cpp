@@ -60,8 +60,10 @@ TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow)
 
     redrawTimer_ = new QTimer(this);
     redrawTimer_->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
-    redrawTimer_->setInterval(RedrawIntervalMs);
+    redrawTimer_->setSingleShot(true);
     connect(redrawTimer_, &QTimer::timeout, this, &TPlot::RedrawIfChanged);
+    connect(&chart_, &StripChart::Changed, this, &TPlot::ScheduleRedraw);
+    connect(&chart_, &StripChart::Sampled, this, &TPlot::FollowSample);
     connect(&chart_, &StripChart::StatusChanged, this, &TPlot::RefreshStatus);
     connect(XYplot, &ChartPlot::MouseMoveDataView, this, &TPlot::XYplotMouseMoveDataView);
 
@@ -149,7 +151,6 @@ void TPlot::showEvent(QShowEvent *event) {
     shownOnce_ = true;
     formState_.Restore();
     FormShow();
-    redrawTimer_->start();
 }
 
 void TPlot::hideEvent(QHideEvent *event) {
@@ -257,12 +258,42 @@ void TPlot::RefreshStatus() {
     AutoScroll1->setChecked(chart_.AutoScrollChecked);
 }
 
+bool TPlot::RedrawPending() const {
+    return redrawTimer_->isActive();
+}
+
+void TPlot::ScheduleRedraw() {
+    // Nothing polls: a change starts one wait, to its end when several changes make one
+    // command, and at least until the last redraw is old enough.
+    if (!isVisible() || redrawTimer_->isActive()) return;
+    const qint64 since = sinceRedraw_.isValid() ? sinceRedraw_.elapsed() : RedrawIntervalMs;
+    redrawTimer_->start(int(std::clamp<qint64>(RedrawIntervalMs - since, 0, RedrawIntervalMs)));
+}
+
+void TPlot::FollowSample() {
+    // A tick is complete when it reports: its point is looked at in the same pass, without a
+    // wake-up of its own, unless the last redraw is too recent.
+    if (!isVisible() || redrawTimer_->isActive()) return;
+    const qint64 since = sinceRedraw_.isValid() ? sinceRedraw_.elapsed() : RedrawIntervalMs;
+    if (since >= RedrawIntervalMs)
+        RedrawIfChanged();
+    else
+        redrawTimer_->start(int(RedrawIntervalMs - since));
+}
+
 void TPlot::RedrawIfChanged() {
     if (chart_.Revision() == drawnRevision_) return;
     drawnRevision_ = chart_.Revision();
-    XYplot->SyncFromModel();
-    XYplot->replot(QCustomPlot::rpQueuedRefresh);
-    ++redraws_;
+    if (XYplot->SyncFromModel()) {
+        XYplot->replot(QCustomPlot::rpQueuedRefresh);
+        ++redraws_;
+    } else if (const QRect damage = XYplot->TakeTraceDamage(); !damage.isEmpty()) {
+        XYplot->update(damage);
+        ++repaints_;
+    } else {
+        return;  // the picture would not change
+    }
+    sinceRedraw_.start();
 }
 
 QPrinter &TPlot::Printer() {
