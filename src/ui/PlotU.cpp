@@ -222,7 +222,7 @@ void TPlot::Reset1Click() {
     chart_.ResetChart();
 }
 void TPlot::Settings1Click() {
-    PlotDlg->exec();
+    PlotDlg->open();
 }
 void TPlot::XYplotMouseMoveDataView() {
     chart_.UpdateChartStatus();
@@ -307,20 +307,41 @@ void TPlot::PreparePrinter(QPrinter &printer) {
     printer.setPageMargins(QMarginsF(1.0, 1.0, 1.0, 1.0), QPageLayout::Inch);
 }
 
-bool TPlot::PrintChart(QPrinter &printer) {
+bool TPlot::PrintChart(QPrinter &printer, QString *error) {
     QPainter painter;
-    if (!painter.begin(&printer)) return false;
+    if (!painter.begin(&printer)) {
+        if (error) *error = QStringLiteral("the printer could not be started");
+        return false;
+    }
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     XYplot->PaintChart(painter, QRectF(0, 0, page.width(), page.height()));
-    return painter.end();
+    if (painter.end()) return true;
+    if (error) *error = QStringLiteral("the printer could not finish the page");
+    return false;
 }
 
 void TPlot::Print1Click() {
+    if (auto *open = findChild<QPrintDialog *>(); open && open->isVisible()) {
+        open->raise();
+        return;
+    }
     QPrinter &printer = Printer();
     PreparePrinter(printer);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    if (!PrintChart(printer))
-        QMessageBox::critical(this, windowTitle(),
-                              QStringLiteral("Error Printing : the printer could not be started"));
+    // Window-modal and answered through its signal: no event loop of its own.
+    auto *dialog = new QPrintDialog(&printer, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, qOverload<QPrinter *>(&QPrintDialog::accepted), this, &TPlot::PrintAccepted);
+    dialog->open();
+}
+
+void TPlot::PrintAccepted(QPrinter *printer) {
+    QString error;
+    if (printer && !PrintChart(*printer, &error))
+        ShowError(QStringLiteral("Error Printing : ") + error);
+}
+
+void TPlot::ShowError(const QString &text) {
+    auto *box = new QMessageBox(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }

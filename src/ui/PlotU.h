@@ -85,8 +85,14 @@ public:
     QPrinter &Printer();
     // Job name, landscape, one-inch margins.
     static void PreparePrinter(QPrinter &printer);
-    // Prints the chart on one page; false when the printer could not start.
-    bool PrintChart(QPrinter &printer);
+    // Prints the chart on one page; false, with the reason in error, when the printer could not
+    // start or finish.
+    bool PrintChart(QPrinter &printer, QString *error = nullptr);
+    // The print dialog accepted: prints, and shows a failure without holding up the window.
+    void PrintAccepted(QPrinter *printer);
+    // Shows an error in a message box modal to this window, opened without an event loop of
+    // its own.
+    void ShowError(const QString &text);
 
     // Whole redraws of the plot since the window was made (the axes or the view changed), and
     // repaints of only the part of the trace that new points changed.

@@ -5,6 +5,7 @@
 #include <QBackingStore>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 #include "support/TestSupport.h"
 #include "ui/ChartPlot.h"
 #include "ui/PdfTools.h"
+#include "ui/PlotDlgU.h"
 #include "ui/PlotU.h"
 #include "ui/WinColor.h"
 
@@ -483,26 +485,63 @@ TEST_F(PlotWindow, PrintsTheChartToAPdf) {
     EXPECT_GT(red, 50);
 }
 
-TEST_F(PlotWindow, CancelledPrintDialogPrintsNothing) {
+// "Print" opens the print dialog modal to the chart window and returns at once; the dialog's
+// answer prints, or not, later. A failure is shown the same way, with the window usable.
+TEST_F(PlotWindow, PrintDialogAnswersLater) {
     ShowPlot();
+    Quiet();
+    now = Noon + Sec;
+    chart.PlotTimerTimer2();
+    for (int i = 0; i < 400; ++i)
+        chart.PlotTimerTimer1();
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("cancelled.pdf"));
-    plot->Printer().setOutputFormat(QPrinter::PdfFormat);
-    plot->Printer().setOutputFileName(file);
-    bool sawDialog = false;
-    QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible()) {
-                sawDialog = true;
-                d->reject();
-            }
-    });
-    closer.start();
-    plot->Print1Click();
-    closer.stop();
-    EXPECT_TRUE(sawDialog);
-    EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(plot->Printer().docName(), "Dorv Meter Chart");
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char *name;
+        QString file;
+        bool accept;
+        bool printed;
+        bool error;
+    } cases[] = {
+        {"cancelled", dir.filePath(QStringLiteral("cancelled.pdf")), false, false, false},
+        {"accepted", dir.filePath(QStringLiteral("printed.pdf")), true, true, false},
+        {"unwritable", dir.filePath(QStringLiteral("no/such/folder/x.pdf")), true, false, true},
+    };
+    for (const auto &c : cases) {
+        plot->Printer().setOutputFormat(QPrinter::PdfFormat);
+        plot->Printer().setOutputFileName(c.file);
+        plot->Print1Click();
+        auto *dialog = plot->findChild<QPrintDialog *>();
+        ASSERT_NE(dialog, nullptr) << c.name;
+        ASSERT_TRUE(WaitUntil([&] { return dialog->isVisible(); })) << c.name;
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal) << c.name;
+        EXPECT_EQ(plot->Printer().docName(), "Dorv Meter Chart");
+        // Answered as the dialog answers (done() reports it without reading its fields back).
+        dialog->done(c.accept ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(QFile::exists(c.file), c.printed) << c.name;
+        if (c.printed) {
+            EXPECT_EQ(PdfInfo(c.file, "Pages"), "1");
+        }
+        QMessageBox *box = plot->findChild<QMessageBox *>();
+        ASSERT_EQ(box != nullptr, c.error) << c.name;
+        if (box) {
+            ASSERT_TRUE(WaitUntil([&] { return box->isVisible(); }));
+            EXPECT_TRUE(box->text().startsWith("Error Printing : ")) << box->text().toStdString();
+            EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+            box->accept();
+            ASSERT_TRUE(WaitUntil([&] { return plot->findChild<QMessageBox *>() == nullptr; }));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return plot->findChild<QPrintDialog *>() == nullptr; }));
+    }
+}
+
+// "Settings" opens the chart settings dialog modal to the chart window and returns at once.
+TEST_F(PlotWindow, SettingsOpenWithoutAnEventLoopOfTheirOwn) {
+    ShowPlot();
+    plot->Settings1->trigger();
+    EXPECT_TRUE(plot->PlotDlg->isVisible());
+    EXPECT_EQ(plot->PlotDlg->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(chart.Enabled2());  // sampling goes on meanwhile
+    QTest::mouseClick(plot->PlotDlg->OKbtn, Qt::LeftButton);
+    EXPECT_FALSE(plot->PlotDlg->isVisible());
 }
