@@ -1,16 +1,23 @@
 // The strip chart's hot paths, offscreen: the sample tick on a full ring, a full redraw of a
-// 752 x 339 plot, the memory a point costs, and how often redraws follow new points.
+// 752 x 339 plot against QCustomPlot's stock graph on the same data, the memory a point costs,
+// and how often the shown window redraws while points arrive. Every benchmark fills its own ring
+// and checks that what it measured really happened (the trace is on the plot).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "base/IniFile.h"
 #include "base/Settings.h"
@@ -26,8 +33,9 @@ namespace {
 
 constexpr int Meter = 1;
 constexpr double Start = 45000.5;
+constexpr double IntervalMs = 25.0;
 
-// A chart as the main window owns it, with its ring filled from a sampled-looking reading.
+// A chart as the main window owns it.
 struct Bench {
     MeterTable meters;
     Settings settings;
@@ -47,23 +55,31 @@ struct Bench {
         chart.SetupChart();
         chart.SetEnabled2(false);
     }
+    // The reading of point i: a slow swing with fine noise, within the default view -100..-20.
+    static double Reading(qint64 i) {
+        return -60.0 + 15.0 * std::sin(double(i) / 4000.0) + double(i % 13) * 0.5;
+    }
+    // Fills the whole ring through the sample tick.
     void Fill() {
         const qint64 n = chart.Channel.Capacity();
         for (qint64 i = 0; i < n; ++i) {
-            sample = -60.0 + 15.0 * std::sin(double(i) / 4000.0) + double(i % 13) * 0.5;
+            sample = Reading(i);
             chart.PlotTimerTimer1();
         }
     }
 };
 
-Bench &Filled(qint32 mb) {
-    static std::map<qint32, std::unique_ptr<Bench>> benches;
-    auto &b = benches[mb];
-    if (!b) {
-        b = std::make_unique<Bench>(mb);
-        b->Fill();
-    }
-    return *b;
+// A new chart with its ring of mb filled.
+std::unique_ptr<Bench> FilledChart(qint32 mb) {
+    auto b = std::make_unique<Bench>(mb);
+    b->Fill();
+    return b;
+}
+
+double ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
 qint64 ResidentBytes() {
@@ -73,71 +89,241 @@ qint64 ResidentBytes() {
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
+// Pixels of the plot in the trace colour: the proof that the trace was drawn in view.
+int TracePixels(ChartPlot &plot) {
+    const QImage frame = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb trace = plot.Channel1->pen().color().rgb();
+    int n = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        for (int x = 0; x < frame.width(); ++x)
+            n += line[x] == trace;
+    }
+    return n;
+}
+
 // One point added to a full ring: the sample tick's whole work.
 void BM_SampleTick(benchmark::State &state) {
-    Bench &b = Filled(qint32(state.range(0)));
+    auto b = FilledChart(qint32(state.range(0)));
     for (auto _ : state) {
-        b.sample += 0.001;
-        b.chart.PlotTimerTimer1();
+        b->sample += 0.001;
+        b->chart.PlotTimerTimer1();
     }
-    benchmark::DoNotOptimize(b.chart.Channel.LastX());
-    state.counters["points"] = double(b.chart.Channel.Count());
+    benchmark::DoNotOptimize(b->chart.Channel.LastX());
+    state.counters["points"] = double(b->chart.Channel.Count());
 }
 BENCHMARK(BM_SampleTick)->Arg(10)->Arg(1024);
 
-// The slowest single tick over more than one turn of the ring's exact re-summing.
+// The slowest single tick over more than one turn of the ring's exact re-summing, in the thread's
+// own CPU time (time the thread was not running does not count), and the 99.99th percentile of
+// wall time (which does).
 void BM_SampleTickWorst(benchmark::State &state) {
-    Bench &b = Filled(qint32(state.range(0)));
-    const qint64 ticks = std::min<qint64>(2 * b.chart.Channel.Capacity(), 3000000);
-    double worst = 0.0;
+    auto b = FilledChart(qint32(state.range(0)));
+    const qint64 ticks = std::min<qint64>(2 * b->chart.Channel.Capacity(), 3000000);
+    double worstCpu = 0.0;
+    std::vector<float> wall(size_t(ticks), 0.0f);
     for (auto _ : state) {
         for (qint64 i = 0; i < ticks; ++i) {
+            b->sample = Bench::Reading(i);
+            const double c0 = ThreadCpuNs();
             const auto t0 = std::chrono::steady_clock::now();
-            b.chart.PlotTimerTimer1();
+            b->chart.PlotTimerTimer1();
             const auto t1 = std::chrono::steady_clock::now();
-            worst = std::max(worst, std::chrono::duration<double, std::nano>(t1 - t0).count());
+            worstCpu = std::max(worstCpu, ThreadCpuNs() - c0);
+            wall[size_t(i)] = std::chrono::duration<float, std::nano>(t1 - t0).count();
         }
     }
-    state.counters["worst_ns"] = worst;
+    const size_t p = size_t(double(ticks) * 0.9999);
+    std::nth_element(wall.begin(), wall.begin() + long(p), wall.end());
+    state.counters["worst_thread_cpu_ns"] = worstCpu;
+    state.counters["p9999_wall_ns"] = double(wall[p]);
     state.counters["ticks"] = double(ticks);
 }
 BENCHMARK(BM_SampleTickWorst)->Arg(10)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A full redraw of the plot, axes and labels included, painted to the (offscreen) window.
-void BM_Redraw(benchmark::State &state) {
-    const qint32 mb = qint32(state.range(0));
-    const bool all = state.range(1) != 0;
-    Bench &b = Filled(mb);
-    StripChart &c = b.chart;
-    const double first = c.Channel.FirstX(), last = c.Channel.LastX();
-    c.XAxis.Span = all ? last - first : 150.0 / SecondsPerDay;
-    c.XAxis.Min = all ? first : last - c.XAxis.Span;
-    ChartPlot plot(c);
-    plot.resize(TPlot::ClientWidth, TPlot::ClientHeight);
-    plot.show();
-    plot.SyncFromModel();
-    plot.replot(QCustomPlot::rpImmediateRefresh);
-    for (auto _ : state) {
-        plot.replot(QCustomPlot::rpImmediateRefresh);
+// A full redraw (layout, title, axes, labels, grids, trace, and the paint of the widget) of the
+// program's plot and of the same plot with QCustomPlot's stock graph in place of the trace,
+// holding the same points, taken in turns in the same run. Arguments: ring budget in MB, points
+// in view (at the 25 ms interval, the newest at the right edge).
+void BM_RedrawVsStock(benchmark::State &state) {
+    auto b = FilledChart(qint32(state.range(0)));
+    StripChart &c = b->chart;
+    const ChartChannel &ch = c.Channel;
+    const qint64 inView = std::min<qint64>(state.range(1), ch.Count());
+    c.SetAutoScroll(false);
+    c.XAxis.Span = double(inView - 1) * IntervalMs / MsPerDay;
+    c.XAxis.Min = ch.LastX() - c.XAxis.Span;
+
+    ChartPlot ours(c);
+    ChartPlot stock(c);
+    for (ChartPlot *p : {&ours, &stock}) {
+        p->resize(TPlot::ClientWidth, TPlot::ClientHeight);
+        p->show();
+        // Only an exposed window paints: the redraw measured includes painting the widget.
+        if (!QTest::qWaitForWindowExposed(p)) {
+            state.SkipWithError("the plot was never shown");
+            return;
+        }
+        p->SyncFromModel();
     }
-    state.counters["points_in_view"] = double(c.Channel.LowerBound(c.XAxis.Min + c.XAxis.Span) -
-                                              c.Channel.LowerBound(c.XAxis.Min));
+    stock.Channel1->setVisible(false);
+    QCPGraph *graph = stock.addGraph();
+    graph->setPen(ours.Channel1->pen());
+    graph->setAntialiased(false);
+    {
+        QVector<QCPGraphData> data;
+        data.reserve(ch.Count());
+        for (qint64 i = 0; i < ch.Count(); ++i)
+            data.append(QCPGraphData(ch.X(i), ch.Y(i)));
+        graph->data()->set(data, true);
+    }
+    for (ChartPlot *p : {&ours, &stock})
+        p->replot(QCustomPlot::rpImmediateRefresh);
+    // The trace lies in view, drawn by both.
+    const int oursPixels = TracePixels(ours);
+    const int stockPixels = TracePixels(stock);
+    if (oursPixels < 500 || stockPixels < 500) {
+        state.SkipWithError("the trace is not on the plot");
+        return;
+    }
+
+    struct PaintCounter : QObject {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    ours.installEventFilter(&paints);
+    double oursNs = 0.0, stockNs = 0.0;
+    bool oursFirst = true;  // in turns, so that neither always finds the caches warmed
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            const bool isOurs = (k == 0) == oursFirst;
+            const double t0 = ThreadCpuNs();
+            (isOurs ? ours : stock).replot(QCustomPlot::rpImmediateRefresh);
+            (isOurs ? oursNs : stockNs) += ThreadCpuNs() - t0;
+        }
+        oursFirst = !oursFirst;
+    }
+    const double n = double(state.iterations());
+    state.counters["points_in_view"] =
+        double(ch.LowerBound(c.XAxis.Min + c.XAxis.Span + 1e-12) - ch.LowerBound(c.XAxis.Min));
+    state.counters["ours_ms"] = oursNs / n / 1e6;
+    state.counters["stock_ms"] = stockNs / n / 1e6;
+    state.counters["ratio"] = oursNs / stockNs;
+    state.counters["trace_px"] = oursPixels;
+    if (paints.n < state.iterations()) state.SkipWithError("the redraws did not paint the widget");
 }
-BENCHMARK(BM_Redraw)->Args({10, 0})->Args({10, 1})->Args({1024, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawVsStock)
+    ->Args({10, 40})
+    ->Args({10, 600})
+    ->Args({10, 6000})
+    ->Args({10, 24000})
+    ->Args({10, 96000})
+    ->Args({10, 416667})
+    ->Args({1024, 4266667})
+    ->Args({1024, 42666667})
+    ->Unit(benchmark::kMillisecond);
+
+// The trace alone, drawn into an image of the plot's size with the plot's data area and pixel
+// maps: the program's reduction and segments against QCPGraph's own drawing of the same points.
+void BM_TraceAloneVsStock(benchmark::State &state) {
+    auto b = FilledChart(qint32(state.range(0)));
+    const ChartChannel &ch = b->chart.Channel;
+    const qint64 inView = std::min<qint64>(state.range(1), ch.Count());
+    const double span = double(inView - 1) * IntervalMs / MsPerDay;
+    const double first = ch.LastX() - span;
+    const QRect clip(60, 30, 690, 270);
+    const PixelMap xm{double(clip.left()), first, clip.width() / span};
+    const PixelMap ym{double(clip.bottom() + 1), -100, -clip.height() / 80.0};
+    const QPen pen(Qt::red, 0);
+
+    struct StockGraph : QCPGraph {
+        using QCPGraph::QCPGraph;
+        void Draw(QCPPainter *p) { draw(p); }
+    };
+    QCustomPlot host;
+    host.setGeometry(0, 0, 752, 339);
+    host.axisRect()->setOuterRect(host.rect());
+    host.axisRect()->setAutoMargins(QCP::msNone);
+    host.axisRect()->setMargins(
+        QMargins(clip.left(), clip.top(), 752 - clip.right() - 1, 339 - clip.bottom() - 1));
+    host.xAxis->setRange(first, first + span);
+    host.yAxis->setRange(-100, -20);
+    host.replot();
+    auto *graph = new StockGraph(host.xAxis, host.yAxis);
+    graph->setPen(pen);
+    graph->setAntialiased(false);
+    {
+        QVector<QCPGraphData> data;
+        data.reserve(ch.Count());
+        for (qint64 i = 0; i < ch.Count(); ++i)
+            data.append(QCPGraphData(ch.X(i), ch.Y(i)));
+        graph->data()->set(data, true);
+    }
+    QImage ours(752, 339, QImage::Format_ARGB32_Premultiplied);
+    QImage stock = ours;
+    TraceScratch scratch;
+    double oursNs = 0.0, stockNs = 0.0;
+    for (auto _ : state) {
+        ours.fill(Qt::white);
+        stock.fill(Qt::white);
+        const double t0 = ThreadCpuNs();
+        {
+            QPainter p(&ours);
+            p.setClipRect(clip);
+            DrawTrace(p, ch, xm, ym, clip, pen, scratch);
+        }
+        const double t1 = ThreadCpuNs();
+        {
+            QCPPainter p(&stock);
+            p.setClipRect(clip);
+            graph->Draw(&p);
+        }
+        const double t2 = ThreadCpuNs();
+        oursNs += t1 - t0;
+        stockNs += t2 - t1;
+    }
+    auto red = [](const QImage &img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == qRgb(255, 0, 0);
+        return n;
+    };
+    if (red(ours) < 500 || red(stock) < 500) state.SkipWithError("the trace is not in view");
+    const double n = double(state.iterations());
+    state.counters["ours_us"] = oursNs / n / 1e3;
+    state.counters["stock_us"] = stockNs / n / 1e3;
+    state.counters["ratio"] = oursNs / stockNs;
+}
+BENCHMARK(BM_TraceAloneVsStock)
+    ->Args({10, 40})
+    ->Args({10, 600})
+    ->Args({10, 6000})
+    ->Args({10, 24000})
+    ->Args({10, 96000})
+    ->Args({10, 416667})
+    ->Args({1024, 4266667})
+    ->Args({1024, 42666667})
+    ->Unit(benchmark::kMicrosecond);
 
 // The reduction alone, every point in view of a 660-pixel data area.
 void BM_ReduceAll(benchmark::State &state) {
-    Bench &b = Filled(qint32(state.range(0)));
-    const ChartChannel &ch = b.chart.Channel;
+    auto b = FilledChart(qint32(state.range(0)));
+    const ChartChannel &ch = b->chart.Channel;
     const double first = ch.FirstX(), span = ch.LastX() - first;
+    const QRect clip(60, 30, 660, 270);
     const PixelMap xm{60, first, 660 / span};
     const PixelMap ym{300, -100, -270 / 80.0};
-    std::vector<QPoint> out;
+    std::vector<QLine> out;
     for (auto _ : state) {
         out.clear();
-        ReduceTrace(ch, VisibleSeqRange(ch, first, first + span), xm, ym, out);
+        ReduceTrace(ch, VisibleSeqRange(ch, first, first + span), xm, ym, clip, out);
     }
-    state.counters["points_drawn"] = double(out.size());
+    state.counters["lines_drawn"] = double(out.size());
+    if (out.size() < 660) state.SkipWithError("the trace was not reduced to its columns");
 }
 BENCHMARK(BM_ReduceAll)->Arg(10)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
@@ -145,8 +331,7 @@ BENCHMARK(BM_ReduceAll)->Arg(10)->Arg(1024)->Unit(benchmark::kMicrosecond);
 void BM_MemoryPerPoint(benchmark::State &state) {
     for (auto _ : state) {
         const qint64 before = ResidentBytes();
-        auto b = std::make_unique<Bench>(1024);
-        b->Fill();
+        auto b = FilledChart(1024);
         const qint64 after = ResidentBytes();
         state.counters["bytes_per_point"] =
             double(after - before) / double(b->chart.Channel.Count());
@@ -157,7 +342,8 @@ void BM_MemoryPerPoint(benchmark::State &state) {
 }
 BENCHMARK(BM_MemoryPerPoint)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Redraws a second of the shown chart window while its timers add a point every 10 ms.
+// The shown chart window for two seconds while its timers add a point every 10 ms: how many
+// times it redrew the whole plot, and how many times it repainted only the newest columns.
 void BM_RedrawPacing(benchmark::State &state) {
     for (auto _ : state) {
         Bench b(10);

@@ -172,6 +172,7 @@ void ChartChannel::Clear() {
     headDropped_ = 0.0;
     completedSinceRecompute_ = 0;
     capacity_ = requested_;
+    ++generation_;
 }
 
 void ChartChannel::SetCapacity(qint64 points) {

@@ -40,6 +40,9 @@ public:
     bool Add(double x, double y);
     // Removes every point and gives the memory back; the requested capacity applies again.
     void Clear();
+    // Changes at every Clear, when the numbering of the points starts again at 0, so that a
+    // reader that keeps sequence numbers between events knows they no longer hold.
+    quint64 Generation() const { return generation_; }
 
     // Sets the ring length; the newest points that fit stay.
     void SetCapacity(qint64 points);
@@ -141,6 +144,7 @@ private:
     qint64 requested_ = 0;
     qint64 memoryLimit_ = -1;
     double lastX_ = -1.0;
+    quint64 generation_ = 0;
     Total complete_;            // sums of the complete chunks held
     double tailSum_ = 0.0;      // y added to the incomplete tail chunk
     double headDropped_ = 0.0;  // y already dropped from the head chunk

@@ -1,29 +1,62 @@
 #include "chart/ChartTrace.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
-// Consecutive points that fall into one pixel column.
+// Consecutive points that fall into one pixel column, each run written as the segment that joins
+// it to the run before and, when it holds more than one point, the vertical segment of its extent.
+// The vertical pieces of a run (first to lowest, lowest to highest, highest to last) colour
+// exactly that one column from its lowest to its highest pixel, so one segment draws them all.
+// Readings are kept as they are and mapped once per run: the map is monotonic, so the extreme
+// readings give the extreme pixels. Segments wholly beside the clip are left out.
 class RunBuilder {
 public:
-    explicit RunBuilder(std::vector<QPoint> &out) : out_(out) {}
+    RunBuilder(std::vector<QLine> &out, const PixelMap &ym, const QRect &clip)
+        : out_(out),
+          ym_(ym),
+          left_(clip.left() - Slack),
+          top_(clip.top() - Slack),
+          right_(clip.right() + Slack),
+          bottom_(clip.bottom() + Slack) {}
 
-    void Point(int col, int py) {
-        if (active_ && col == col_) {
-            min_ = std::min(min_, py);
-            max_ = std::max(max_, py);
-            last_ = py;
-            many_ = true;
-            return;
+    bool InColumn(int col) const { return active_ && col == col_; }
+
+    // Consecutive points, n > 0. While the column holds, the run's state stays in registers.
+    void Points(const double *x, const float *y, qint64 n, const PixelMap &xm) {
+        int col = xm(x[0]);
+        qint64 k = 0;
+        while (k < n) {
+            if (!InColumn(col)) {
+                Flush();
+                Start(col, y[k], y[k], y[k], y[k], false);
+                ++k;
+            }
+            float lo = min_, hi = max_, last = last_;
+            bool many = many_;
+            for (; k < n; ++k) {
+                const int c = xm(x[k]);
+                if (c != col) {
+                    col = c;
+                    break;
+                }
+                const float v = y[k];
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+                last = v;
+                many = true;
+            }
+            min_ = lo;
+            max_ = hi;
+            last_ = last;
+            many_ = many;
         }
-        Flush();
-        Start(col, py, py, py, py, false);
     }
 
-    // A span of at least two points in one column: its first, extremes and last pixel.
-    void Span(int col, int first, int lo, int hi, int last) {
-        if (active_ && col == col_) {
+    // A span of at least two points in one column: its first, extreme and last readings.
+    void Span(int col, float first, float lo, float hi, float last) {
+        if (InColumn(col)) {
             min_ = std::min(min_, lo);
             max_ = std::max(max_, hi);
             last_ = last;
@@ -36,18 +69,31 @@ public:
 
     void Flush() {
         if (!active_) return;
-        out_.emplace_back(col_, first_);
-        if (many_) {
-            // Vertical moves only: together they cover min..max, as the full run does.
-            out_.emplace_back(col_, min_);
-            out_.emplace_back(col_, max_);
-            out_.emplace_back(col_, last_);
-        }
         active_ = false;
+        // Readings are mapped only for segments that can reach the clip, which keeps the points
+        // either side of the view cheap.
+        int first = Unmapped;
+        if (joined_ && !ColumnsBeside(prevCol_, col_)) {
+            first = ym_(first_);
+            const int prev = prevLastPx_ != Unmapped ? prevLastPx_ : ym_(prevLast_);
+            if (!RowsBeside(prev, first)) out_.emplace_back(prevCol_, prev, col_, first);
+        }
+        if (many_ && !ColumnsBeside(col_, col_)) {
+            const int a = ym_(min_), b = ym_(max_);
+            const int lo = std::min(a, b), hi = std::max(a, b);
+            if (!RowsBeside(lo, hi)) out_.emplace_back(col_, lo, col_, hi);
+        }
+        joined_ = true;
+        prevCol_ = col_;
+        prevLast_ = last_;
+        prevLastPx_ = many_ ? Unmapped : first;  // a lone point ends where it starts
     }
 
 private:
-    void Start(int col, int first, int lo, int hi, int last, bool many) {
+    // Pixels a segment may colour beyond the box of its ends (caps, the stroker's rounding).
+    static constexpr int Slack = 2;
+
+    void Start(int col, float first, float lo, float hi, float last, bool many) {
         active_ = true;
         col_ = col;
         first_ = first;
@@ -56,25 +102,37 @@ private:
         last_ = last;
         many_ = many;
     }
+    static constexpr int Unmapped = INT_MIN;
 
-    std::vector<QPoint> &out_;
+    // Whether a segment lies wholly to one side of the clip.
+    bool ColumnsBeside(int c0, int c1) const {
+        return (c0 < left_ && c1 < left_) || (c0 > right_ && c1 > right_);
+    }
+    bool RowsBeside(int r0, int r1) const {
+        return (r0 < top_ && r1 < top_) || (r0 > bottom_ && r1 > bottom_);
+    }
+
+    std::vector<QLine> &out_;
+    const PixelMap &ym_;
+    const int left_, top_, right_, bottom_;
     bool active_ = false;
     bool many_ = false;
+    bool joined_ = false;  // a run was written before: the next one is joined to it
     int col_ = 0;
-    int first_ = 0;
-    int min_ = 0;
-    int max_ = 0;
-    int last_ = 0;
+    float first_ = 0;
+    float min_ = 0;
+    float max_ = 0;
+    float last_ = 0;
+    int prevCol_ = 0;
+    float prevLast_ = 0;
+    int prevLastPx_ = Unmapped;  // its pixel row, when already known
 };
 
 // Merges a summarised span into the run builder when all its points share one column.
-bool TrySpan(RunBuilder &runs, const ChartChannel::Summary &s, const PixelMap &xm,
-             const PixelMap &ym) {
+bool TrySpan(RunBuilder &runs, const ChartChannel::Summary &s, const PixelMap &xm) {
     const int col = xm(s.xMin);
     if (xm(s.xMax) != col) return false;
-    const int a = ym(s.yMin);
-    const int b = ym(s.yMax);
-    runs.Span(col, ym(s.yFirst), std::min(a, b), std::max(a, b), ym(s.yLast));
+    runs.Span(col, s.yFirst, s.yMin, s.yMax, s.yLast);
     return true;
 }
 
@@ -84,17 +142,40 @@ SeqRange VisibleSeqRange(const ChartChannel &channel, double xLo, double xHi) {
     const qint64 n = channel.Count();
     const qint64 head = channel.HeadSeq();
     if (n == 0) return {head, head};
-    constexpr qint64 Margin = 256;  // points either side, for steps back in x
-    const qint64 i0 = channel.LowerBound(xLo);
-    const qint64 i1 = channel.LowerBound(xHi);
-    const qint64 from = std::max<qint64>(0, i0 - 1 - Margin);
-    const qint64 to = std::min<qint64>(n, i1 + 1 + Margin);
-    return {head + from, head + std::max(from, to)};
+    // The bisection takes x as ascending; the sample clock steps back only when it is put back
+    // on the wall clock, once a second and by less than that. Points within a second of the
+    // view, and a few more, cover such a step; more than MaxMargin are never taken.
+    constexpr qint64 MinMargin = 8;
+    constexpr qint64 MaxMargin = 256;
+    constexpr double StepBack = 1.0 / 86400.0;
+    constexpr qint64 ChunkMask = ChartChannel::ChunkPoints - 1;
+    const qint64 tail = channel.TailSeq();
+    qint64 chunk = -1;
+    const double *xs = nullptr;
+    auto xAt = [&](qint64 s) {
+        if ((s & ~ChunkMask) != chunk) {
+            chunk = s & ~ChunkMask;
+            xs = channel.XData(chunk);
+        }
+        return xs[s & ChunkMask];
+    };
+    // The point before the view and the one after it are joined into it.
+    qint64 from = std::max(head, head + channel.LowerBound(xLo) - 1);
+    for (qint64 k = 0; from > head && k < MaxMargin; ++k) {
+        if (k >= MinMargin && !(xAt(from - 1) >= xLo - StepBack)) break;
+        --from;
+    }
+    qint64 to = std::min(tail, head + channel.LowerBound(xHi) + 1);
+    for (qint64 k = 0; to < tail && k < MaxMargin; ++k) {
+        if (k >= MinMargin && !(xAt(to) <= xHi + StepBack)) break;
+        ++to;
+    }
+    return {from, std::max(from, to)};
 }
 
 void ReduceTrace(const ChartChannel &ch, SeqRange range, const PixelMap &xm, const PixelMap &ym,
-                 std::vector<QPoint> &out) {
-    RunBuilder runs(out);
+                 const QRect &clip, std::vector<QLine> &out) {
+    RunBuilder runs(out, ym, clip);
     constexpr qint64 ChunkMask = ChartChannel::ChunkPoints - 1;
     constexpr qint64 BlockMask = ChartChannel::BlockPoints - 1;
     constexpr qint64 GroupMask = ChartChannel::GroupPoints - 1;
@@ -104,7 +185,7 @@ void ReduceTrace(const ChartChannel &ch, SeqRange range, const PixelMap &xm, con
         // A whole chunk in one column; otherwise its groups, their blocks, then single points.
         const qint64 start = seq & ~ChunkMask;
         if (seq == start && start + ChartChannel::ChunkPoints <= to &&
-            TrySpan(runs, ch.ChunkSummary(start), xm, ym)) {
+            TrySpan(runs, ch.ChunkSummary(start), xm)) {
             seq += ChartChannel::ChunkPoints;
             continue;
         }
@@ -116,18 +197,17 @@ void ReduceTrace(const ChartChannel &ch, SeqRange range, const PixelMap &xm, con
         while (seq < end) {
             const qint64 off = seq - start;
             if ((off & GroupMask) == 0 && seq + ChartChannel::GroupPoints <= to &&
-                TrySpan(runs, groups[off >> ChartChannel::GroupShift], xm, ym)) {
+                TrySpan(runs, groups[off >> ChartChannel::GroupShift], xm)) {
                 seq += ChartChannel::GroupPoints;
                 continue;
             }
             if ((off & BlockMask) == 0 && seq + ChartChannel::BlockPoints <= to &&
-                TrySpan(runs, blocks[off >> ChartChannel::BlockShift], xm, ym)) {
+                TrySpan(runs, blocks[off >> ChartChannel::BlockShift], xm)) {
                 seq += ChartChannel::BlockPoints;
                 continue;
             }
             const qint64 stop = std::min(end, (seq | BlockMask) + 1) - start;
-            for (qint64 k = off; k < stop; ++k)
-                runs.Point(xm(x[k]), ym(y[k]));
+            runs.Points(x + off, y + off, stop - off, xm);
             seq = start + stop;
         }
     }

@@ -1,9 +1,12 @@
-// Turns the chart's points into the points that are drawn, joined in order: points mapped to whole
-// pixels, and every run of consecutive points in one pixel column cut to its first, lowest,
-// highest and last point, which colours exactly the pixels that joining every point colours.
+// Turns the chart's points into the segments that are drawn: points mapped to whole pixels, every
+// run of consecutive points in one pixel column drawn as one vertical segment over its extent, and
+// each run joined to the next from its last point to the next one's first. Drawn as separate
+// aliased segments, that colours exactly the pixels that joining every point to the next colours.
 #pragma once
 
+#include <QLine>
 #include <QPoint>
+#include <QRect>
 #include <vector>
 
 #include "chart/ChartChannel.h"
@@ -32,16 +35,18 @@ struct PixelMap {
 };
 
 // Sequence numbers [from, to) of the points whose joining lines can reach the columns xLo..xHi (in
-// axis values), found by bisection; a margin of points on each side covers small steps back in x.
+// axis values), found by bisection; a margin of points on each side covers the sample clock's
+// small steps back in x.
 struct SeqRange {
     qint64 from = 0;
     qint64 to = 0;
 };
 SeqRange VisibleSeqRange(const ChartChannel &channel, double xLo, double xHi);
 
-// Appends to out the reduced points of [from, to).
+// Appends to out the segments that draw [from, to) within clip (segments wholly beside it are
+// left out).
 void ReduceTrace(const ChartChannel &channel, SeqRange range, const PixelMap &xMap,
-                 const PixelMap &yMap, std::vector<QPoint> &out);
+                 const PixelMap &yMap, const QRect &clip, std::vector<QLine> &out);
 
 // Appends every point of [from, to) mapped to pixels, unreduced.
 void MapTrace(const ChartChannel &channel, SeqRange range, const PixelMap &xMap,

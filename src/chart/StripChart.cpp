@@ -202,6 +202,7 @@ QString StripChart::BufferTimeText(qint64 seconds) {
 void StripChart::PlotTimerTimer1() {
     SampleTime = SampleTime + SampleStep;
     AddPoint(SampleTime, chartSample_);
+    emit Sampled();
 }
 
 void StripChart::PlotTimerTimer2() {
@@ -226,7 +227,7 @@ void StripChart::AddPoint(double x, double y) {
             a.Min = x - a.Span;
         }
     }
-    Touch();
+    ++revision_;  // announced by the tick as a whole (Sampled)
 }
 
 void StripChart::ClearChart() {

@@ -139,13 +139,20 @@ public:
 signals:
     // The status texts or the "Auto Scroll" check changed.
     void StatusChanged();
+    // Anything the plot shows changed (Revision moved on), other than by a sample tick.
+    void Changed();
+    // A sample tick added its point: the plot may follow at once, as the tick is complete.
+    void Sampled();
 
 private:
     void OnSettingChanged(SettingKey key);
     void ApplyChartInterval();
     void AddPoint(double x, double y);
     void StoreView();
-    void Touch() { ++revision_; }
+    void Touch() {
+        ++revision_;
+        emit Changed();
+    }
     double XFirst() const { return Channel.FirstX(); }
     double XLast() const { return Channel.LastX(); }
 

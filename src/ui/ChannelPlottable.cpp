@@ -25,16 +25,12 @@ void DrawTrace(QPainter &painter, const ChartChannel &channel, const PixelMap &x
     const double a = xMap.ValueAt(clip.left() - 2);
     const double b = xMap.ValueAt(clip.right() + 2);
     const SeqRange range = VisibleSeqRange(channel, std::min(a, b), std::max(a, b));
-    scratch.points.clear();
-    ReduceTrace(channel, range, xMap, yMap, scratch.points);
-    JoinPoints(scratch.points, scratch.lines);
+    scratch.lines.clear();
+    ReduceTrace(channel, range, xMap, yMap, clip, scratch.lines);
     if (scratch.lines.empty()) return;
-    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
     painter.drawLines(scratch.lines.data(), int(scratch.lines.size()));
-    painter.restore();
 }
 
 ChannelPlottable::ChannelPlottable(QCPAxis *keyAxis, QCPAxis *valueAxis,
@@ -65,14 +61,37 @@ QCPRange ChannelPlottable::getValueRange(bool &foundRange, QCP::SignDomain,
     return QCPRange(lo, hi);
 }
 
-void ChannelPlottable::draw(QCPPainter *painter) {
-    if (!mKeyAxis || !mValueAxis) return;
+QPen ChannelPlottable::TracePen(bool screen) const {
     QPen pen = mPen;
     // Exports get a real line width; the screen a one-pixel cosmetic line.
-    pen.setWidthF(painter->modes().testFlag(QCPPainter::pmNoCaching) ? 1.0 : 0.0);
+    pen.setWidthF(screen ? 0.0 : 1.0);
     pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+QRect ChannelPlottable::TraceClip() const {
+    // As QCPLayer::draw clips each of its layerables.
+    return clipRect().translated(0, -1);
+}
+
+void ChannelPlottable::draw(QCPPainter *painter) {
+    // The layer saves and restores the painter around each of its layerables.
+    if (!mKeyAxis || !mValueAxis) return;
+    const bool screen = !painter->modes().testFlag(QCPPainter::pmNoCaching);
+    if (screen && paintedByPlot_) return;
     DrawTrace(*painter, channel_, AxisPixelMap(mKeyAxis.data()), AxisPixelMap(mValueAxis.data()),
-              clipRect(), pen, scratch_);
+              clipRect(), TracePen(screen), scratch_);
+}
+
+void ChannelPlottable::PaintOnScreen(QPainter &painter, const QRect &region) {
+    if (!mKeyAxis || !mValueAxis || !realVisibility()) return;
+    const QRect clip = TraceClip() & region;
+    if (clip.isEmpty()) return;
+    // The painter is the plot's own, for this paint: only the clip needs undoing.
+    painter.setClipRect(clip);
+    DrawTrace(painter, channel_, AxisPixelMap(mKeyAxis.data()), AxisPixelMap(mValueAxis.data()),
+              clip, TracePen(true), scratch_);
+    painter.setClipping(false);
 }
 
 void ChannelPlottable::drawLegendIcon(QCPPainter *painter, const QRectF &rect) const {

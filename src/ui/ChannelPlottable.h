@@ -1,5 +1,5 @@
 // The chart's trace as a QCustomPlot plottable: draws the ring buffer's points in the order they
-// were added, reduced to a few points per pixel column (see ChartTrace).
+// were added, reduced to a few segments per pixel column (see ChartTrace).
 #pragma once
 
 #include <qcustomplot.h>
@@ -18,16 +18,16 @@ PixelMap AxisPixelMap(const QCPAxis *axis);
 
 // Buffers reused from one draw to the next.
 struct TraceScratch {
-    std::vector<QPoint> points;
     std::vector<QLine> lines;
 };
 
-// Consecutive points joined as separate segments. Each segment is drawn alone, with both its
-// ends, so that what a segment colours does not depend on the segments around it (a polyline's
-// joins do), and the reduced trace colours exactly what every point joined would.
+// Consecutive points joined as separate segments: the picture the reduced trace must equal. Each
+// segment is drawn alone, with both its ends, so that what a segment colours does not depend on
+// the segments around it (a polyline's joins do).
 void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines);
 
-// Draws the points that can show within clip, aliased, with pen.
+// Draws the points that can show within clip, aliased, with pen; leaves the painter's render
+// hints and pen changed.
 void DrawTrace(QPainter &painter, const ChartChannel &channel, const PixelMap &xMap,
                const PixelMap &yMap, const QRect &clip, const QPen &pen, TraceScratch &scratch);
 
@@ -42,11 +42,24 @@ public:
     QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
                            const QCPRange &inKeyRange = QCPRange()) const override;
 
+    // On screen the plot paints the trace itself, between its cached layers, so that new points
+    // repaint a few columns instead of the whole plot; the plot's own buffers then leave it out.
+    // Printing and export draw it through the plot as usual.
+    void SetPaintedByPlot(bool on) { paintedByPlot_ = on; }
+    // The area the plot's layer clips the trace to.
+    QRect TraceClip() const;
+    // Draws the trace on screen within the part region of the plot, with the plot's painter
+    // (which is left without a clip of its own).
+    void PaintOnScreen(QPainter &painter, const QRect &region);
+
 protected:
     void draw(QCPPainter *painter) override;
     void drawLegendIcon(QCPPainter *painter, const QRectF &rect) const override;
 
 private:
+    QPen TracePen(bool screen) const;
+
     const ChartChannel &channel_;
     TraceScratch scratch_;
+    bool paintedByPlot_ = false;
 };

@@ -21,6 +21,19 @@ QCPRange ShownRange(double min, double span) {
     return QCPRange(m - 0.5, m + 0.5);
 }
 
+// The time range moved to a whole number of pixels from day 0, so that every point keeps its pixel
+// column while the view follows new points: the picture then changes only when a column is
+// added. Following new points, the view's end (the newest point) lands in the last column
+// shown; otherwise its start lands in the first.
+QCPRange PixelAlignedRange(const QCPRange &r, int widthPx, bool followingEnd) {
+    if (widthPx < 1) return r;
+    const double pixel = r.size() / widthPx;
+    const double k = std::floor(r.lower / pixel + 0.5) + (followingEnd ? 1.0 : 0.0);
+    if (!(pixel > 0) || !(std::fabs(k) < 4.0e15)) return r;
+    const QCPRange aligned(k * pixel, k * pixel + r.size());
+    return QCPRange::validRange(aligned) ? aligned : r;
+}
+
 void StyleGrid(QCPAxis *axis) {
     axis->grid()->setPen(QPen(GridColor, 0, Qt::SolidLine));
     axis->grid()->setSubGridPen(QPen(GridColor, 0, Qt::DotLine));
@@ -57,6 +70,8 @@ QString DayTicker::getTickLabel(double tick, const QLocale &, QChar, int) {
 ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
     : QCustomPlot(parent), chart_(chart), ticker_(new DayTicker) {
     setBackground(Qt::white);
+    // Every paint covers its whole region, so nothing beneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setNotAntialiasedElements(QCP::aeAll);
     setNoAntialiasingOnDrag(true);
     legend->setVisible(false);
@@ -80,6 +95,19 @@ ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
     Channel1 = new ChannelPlottable(xAxis, yAxis, chart_.Channel);
     Channel1->setName(QStringLiteral("Channel 1"));
 
+    // Two cached layers: background, grid and the trace's layer below, axes, labels and title
+    // above; on screen the trace is painted between them (paintEvent), so that new points
+    // repaint a few columns and leave the cached layers alone.
+    Title->setLayer(xAxis->layer());
+    removeLayer(layer(QStringLiteral("legend")));
+    removeLayer(layer(QStringLiteral("overlay")));
+    xAxis->layer()->setMode(QCPLayer::lmBuffered);
+    Channel1->SetPaintedByPlot(true);
+    connect(this, &QCustomPlot::afterReplot, this, [this] {
+        damage_.Reset(chart_.Channel, AxisPixelMap(xAxis), AxisPixelMap(yAxis),
+                      Channel1->TraceClip());
+    });
+
     connect(xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
             [this](const QCPRange &r) {
                 if (!syncing_) chart_.SetXViewByMouse(r.lower, r.size());
@@ -94,27 +122,73 @@ ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
     SyncFromModel();
 }
 
-void ChartPlot::SyncFromModel() {
+bool ChartPlot::SyncFromModel() {
+    // Called for every change of the model, most often a new point: the axes' ranges are
+    // compared each time, the texts, fonts and colour through what was applied last.
     syncing_ = true;
+    bool changed = false;
     const ChartAxis &x = chart_.XAxis;
     const ChartAxis &y = chart_.YAxis;
-    xAxis->setRange(ShownRange(x.Min, x.Span));
-    yAxis->setRange(ShownRange(y.Min, y.Span));
-    ticker_->Format = x.DateTimeFormat;
-    yAxis->setLabel(y.TitleShow ? y.Title : QString());
-    QFont labelFont = yAxis->labelFont();
-    if (labelFont.pointSize() != y.TitleFontSize) {
-        labelFont.setPointSize(y.TitleFontSize);
-        yAxis->setLabelFont(labelFont);
+    const QCPRange xRange =
+        PixelAlignedRange(ShownRange(x.Min, x.Span), xAxis->axisRect()->width(), x.TrackingEnabled);
+    const QCPRange yRange = ShownRange(y.Min, y.Span);
+    if (xAxis->range() != xRange || yAxis->range() != yRange) {
+        xAxis->setRange(xRange);
+        yAxis->setRange(yRange);
+        changed = true;
     }
-    Title->setText(chart_.TitleCaption);
-    QFont titleFont = Title->font();
-    if (titleFont.pointSize() != chart_.TitleFontSize) {
-        titleFont.setPointSize(chart_.TitleFontSize);
-        Title->setFont(titleFont);
+    if (ticker_->Format != x.DateTimeFormat) {
+        ticker_->Format = x.DateTimeFormat;
+        changed = true;
     }
-    Channel1->setPen(QPen(ColorFromWin(chart_.TraceColor), 0));
+    const QString &label = y.TitleShow ? y.Title : noLabel_;
+    if (applied_.label != label || applied_.labelPoints != y.TitleFontSize) {
+        applied_.label = label;
+        applied_.labelPoints = y.TitleFontSize;
+        yAxis->setLabel(label);
+        QFont font = yAxis->labelFont();
+        font.setPointSize(y.TitleFontSize);
+        yAxis->setLabelFont(font);
+        changed = true;
+    }
+    if (applied_.title != chart_.TitleCaption || applied_.titlePoints != chart_.TitleFontSize) {
+        applied_.title = chart_.TitleCaption;
+        applied_.titlePoints = chart_.TitleFontSize;
+        Title->setText(chart_.TitleCaption);
+        QFont font = Title->font();
+        font.setPointSize(chart_.TitleFontSize);
+        Title->setFont(font);
+        changed = true;
+    }
+    if (applied_.traceColor != chart_.TraceColor) {
+        applied_.traceColor = chart_.TraceColor;
+        Channel1->setPen(QPen(ColorFromWin(chart_.TraceColor), 0));
+        changed = true;
+    }
     syncing_ = false;
+    return changed;
+}
+
+void ChartPlot::resizeEvent(QResizeEvent *event) {
+    QCustomPlot::resizeEvent(event);  // lays the plot out for the new size and draws it
+    if (SyncFromModel()) replot(rpQueuedRefresh);
+}
+
+QRect ChartPlot::TakeTraceDamage() {
+    return damage_.Take(chart_.Channel);
+}
+
+void ChartPlot::paintEvent(QPaintEvent *event) {
+    QCPPainter painter(this);
+    if (!painter.isActive()) return;
+    if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
+    drawBackground(&painter);
+    // The last buffer is the axes layer's, above the trace.
+    const int below = int(mPaintBuffers.size()) - 1;
+    for (int i = 0; i < below; ++i)
+        mPaintBuffers.at(i)->draw(&painter);
+    Channel1->PaintOnScreen(painter, event->rect());
+    if (below >= 0) mPaintBuffers.at(below)->draw(&painter);
 }
 
 void ChartPlot::PaintChart(QPainter &painter, const QRectF &target) {
@@ -138,6 +212,7 @@ void ChartPlot::PaintChart(QPainter &painter, const QRectF &target) {
     painter.scale(target.width() / (w * s), target.height() / (h * t));
     painter.drawPicture(0, 0, picture);
     painter.restore();
-    // The layout was made for the target; lay it out for the screen again.
-    replot(rpQueuedReplot);
+    // The layout was made for the target; lay it out for the screen again before the screen
+    // paints the trace on it.
+    replot(rpQueuedRefresh);
 }

@@ -4,6 +4,9 @@
 
 #include <qcustomplot.h>
 #include <QSharedPointer>
+#include <limits>
+
+#include "chart/TraceDamage.h"
 
 class ChannelPlottable;
 class StripChart;
@@ -29,11 +32,16 @@ public:
 
     explicit ChartPlot(StripChart &chart, QWidget *parent = nullptr);
 
-    // Pushes the model's axes, titles and trace colour into the plot.
-    void SyncFromModel();
+    // Pushes the model's axes, titles and trace colour into the plot; true when any of them
+    // changed, so that the plot must be drawn again. The time axis scrolls in whole pixel
+    // columns: between two steps new points only add to the newest columns.
+    bool SyncFromModel();
     // Draws the whole plot (title, axes, labels, grids, trace) into target, keeping the screen's
     // proportions of text to lines: the entry for printing and export.
     void PaintChart(QPainter &painter, const QRectF &target);
+    // The part of the plot that new points changed since the plot was last drawn or this was
+    // last asked (empty: nothing to repaint), as long as the axes stand.
+    QRect TakeTraceDamage();
 
     ChannelPlottable *Channel1 = nullptr;
     QCPTextElement *Title = nullptr;
@@ -42,8 +50,24 @@ signals:
     // The mouse moved over the data area.
     void MouseMoveDataView();
 
+protected:
+    // The cached layers below the trace, the trace itself, then the cached axes above it.
+    void paintEvent(QPaintEvent *event) override;
+    // The time axis is aligned to the new width's pixels.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     StripChart &chart_;
     QSharedPointer<DayTicker> ticker_;
     bool syncing_ = false;
+    // The model's texts, sizes and colour as last pushed into the plot.
+    struct Applied {
+        QString label;
+        int labelPoints = -1;
+        QString title;
+        int titlePoints = -1;
+        qint64 traceColor = std::numeric_limits<qint64>::min();  // none yet
+    } applied_;
+    const QString noLabel_;
+    TraceDamage damage_;
 };

@@ -38,8 +38,12 @@ void ColorButton::SetSelectedColor(const QColor &color) {
 }
 
 void ColorButton::Pick() {
-    const QColor c = QColorDialog::getColor(color_, this);
-    if (c.isValid()) SetSelectedColor(c);
+    if (!dialog_) {
+        dialog_ = new QColorDialog(this);
+        connect(dialog_, &QColorDialog::colorSelected, this, &ColorButton::SetSelectedColor);
+    }
+    dialog_->setCurrentColor(color_);
+    dialog_->open();
 }
 
 void ColorButton::paintEvent(QPaintEvent *event) {
@@ -57,7 +61,8 @@ TPlotDlg::TPlotDlg(StripChart &chart, QWidget *chartWindow)
       chartWindow_(chartWindow) {
     setWindowTitle(QStringLiteral("Dorv Meter Plot Settings"));
     setFont(TahomaFont());
-    setModal(true);
+    // Modal to the chart window only, and opened without an event loop of its own.
+    setWindowModality(Qt::WindowModal);
     setFixedSize(ClientWidth, ClientHeight);
 
     IntervalGrp = new QGroupBox(QStringLiteral("Update Interval"), this);

@@ -12,7 +12,10 @@ class QLabel;
 class RangeSpinBox;
 class StripChart;
 
-// A colour swatch that opens the colour dialog when clicked.
+class QColorDialog;
+
+// A colour swatch that opens the colour dialog when clicked; the dialog is window-modal and
+// reports the colour picked when it closes, without holding up the caller.
 class ColorButton : public QPushButton {
     Q_OBJECT
 
@@ -33,6 +36,7 @@ private:
     void Pick();
 
     QColor color_ = Qt::red;
+    QColorDialog *dialog_ = nullptr;  // made on first use
 };
 
 class TPlotDlg : public QDialog {

@@ -60,8 +60,10 @@ TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow)
 
     redrawTimer_ = new QTimer(this);
     redrawTimer_->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
-    redrawTimer_->setInterval(RedrawIntervalMs);
+    redrawTimer_->setSingleShot(true);
     connect(redrawTimer_, &QTimer::timeout, this, &TPlot::RedrawIfChanged);
+    connect(&chart_, &StripChart::Changed, this, &TPlot::ScheduleRedraw);
+    connect(&chart_, &StripChart::Sampled, this, &TPlot::FollowSample);
     connect(&chart_, &StripChart::StatusChanged, this, &TPlot::RefreshStatus);
     connect(XYplot, &ChartPlot::MouseMoveDataView, this, &TPlot::XYplotMouseMoveDataView);
 
@@ -149,7 +151,6 @@ void TPlot::showEvent(QShowEvent *event) {
     shownOnce_ = true;
     formState_.Restore();
     FormShow();
-    redrawTimer_->start();
 }
 
 void TPlot::hideEvent(QHideEvent *event) {
@@ -221,7 +222,7 @@ void TPlot::Reset1Click() {
     chart_.ResetChart();
 }
 void TPlot::Settings1Click() {
-    PlotDlg->exec();
+    PlotDlg->open();
 }
 void TPlot::XYplotMouseMoveDataView() {
     chart_.UpdateChartStatus();
@@ -257,12 +258,42 @@ void TPlot::RefreshStatus() {
     AutoScroll1->setChecked(chart_.AutoScrollChecked);
 }
 
+bool TPlot::RedrawPending() const {
+    return redrawTimer_->isActive();
+}
+
+void TPlot::ScheduleRedraw() {
+    // Nothing polls: a change starts one wait, to its end when several changes make one
+    // command, and at least until the last redraw is old enough.
+    if (!isVisible() || redrawTimer_->isActive()) return;
+    const qint64 since = sinceRedraw_.isValid() ? sinceRedraw_.elapsed() : RedrawIntervalMs;
+    redrawTimer_->start(int(std::clamp<qint64>(RedrawIntervalMs - since, 0, RedrawIntervalMs)));
+}
+
+void TPlot::FollowSample() {
+    // A tick is complete when it reports: its point is looked at in the same pass, without a
+    // wake-up of its own, unless the last redraw is too recent.
+    if (!isVisible() || redrawTimer_->isActive()) return;
+    const qint64 since = sinceRedraw_.isValid() ? sinceRedraw_.elapsed() : RedrawIntervalMs;
+    if (since >= RedrawIntervalMs)
+        RedrawIfChanged();
+    else
+        redrawTimer_->start(int(RedrawIntervalMs - since));
+}
+
 void TPlot::RedrawIfChanged() {
     if (chart_.Revision() == drawnRevision_) return;
     drawnRevision_ = chart_.Revision();
-    XYplot->SyncFromModel();
-    XYplot->replot(QCustomPlot::rpQueuedRefresh);
-    ++redraws_;
+    if (XYplot->SyncFromModel()) {
+        XYplot->replot(QCustomPlot::rpQueuedRefresh);
+        ++redraws_;
+    } else if (const QRect damage = XYplot->TakeTraceDamage(); !damage.isEmpty()) {
+        XYplot->update(damage);
+        ++repaints_;
+    } else {
+        return;  // the picture would not change
+    }
+    sinceRedraw_.start();
 }
 
 QPrinter &TPlot::Printer() {
@@ -276,20 +307,41 @@ void TPlot::PreparePrinter(QPrinter &printer) {
     printer.setPageMargins(QMarginsF(1.0, 1.0, 1.0, 1.0), QPageLayout::Inch);
 }
 
-bool TPlot::PrintChart(QPrinter &printer) {
+bool TPlot::PrintChart(QPrinter &printer, QString *error) {
     QPainter painter;
-    if (!painter.begin(&printer)) return false;
+    if (!painter.begin(&printer)) {
+        if (error) *error = QStringLiteral("the printer could not be started");
+        return false;
+    }
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     XYplot->PaintChart(painter, QRectF(0, 0, page.width(), page.height()));
-    return painter.end();
+    if (painter.end()) return true;
+    if (error) *error = QStringLiteral("the printer could not finish the page");
+    return false;
 }
 
 void TPlot::Print1Click() {
+    if (auto *open = findChild<QPrintDialog *>(); open && open->isVisible()) {
+        open->raise();
+        return;
+    }
     QPrinter &printer = Printer();
     PreparePrinter(printer);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    if (!PrintChart(printer))
-        QMessageBox::critical(this, windowTitle(),
-                              QStringLiteral("Error Printing : the printer could not be started"));
+    // Window-modal and answered through its signal: no event loop of its own.
+    auto *dialog = new QPrintDialog(&printer, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, qOverload<QPrinter *>(&QPrintDialog::accepted), this, &TPlot::PrintAccepted);
+    dialog->open();
+}
+
+void TPlot::PrintAccepted(QPrinter *printer) {
+    QString error;
+    if (printer && !PrintChart(*printer, &error))
+        ShowError(QStringLiteral("Error Printing : ") + error);
+}
+
+void TPlot::ShowError(const QString &text) {
+    auto *box = new QMessageBox(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }

@@ -2,6 +2,7 @@
 // StripChart model, sends it keys, menu commands and mouse view changes, and prints the chart.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QWidget>
 #include <memory>
@@ -37,7 +38,7 @@ class TPlot : public QWidget {
 public:
     static constexpr int ClientWidth = 752;
     static constexpr int ClientHeight = 339;
-    // Redraws follow new points at most this often (about 30 a second).
+    // Redraws and repaints follow changes at most this often (about 30 a second).
     static constexpr int RedrawIntervalMs = 34;
 
     // Also makes itself the model's chart window (ShowChartWindow, ChartWindowVisible).
@@ -84,11 +85,21 @@ public:
     QPrinter &Printer();
     // Job name, landscape, one-inch margins.
     static void PreparePrinter(QPrinter &printer);
-    // Prints the chart on one page; false when the printer could not start.
-    bool PrintChart(QPrinter &printer);
+    // Prints the chart on one page; false, with the reason in error, when the printer could not
+    // start or finish.
+    bool PrintChart(QPrinter &printer, QString *error = nullptr);
+    // The print dialog accepted: prints, and shows a failure without holding up the window.
+    void PrintAccepted(QPrinter *printer);
+    // Shows an error in a message box modal to this window, opened without an event loop of
+    // its own.
+    void ShowError(const QString &text);
 
-    // Redraws of the plot since the window was made.
+    // Whole redraws of the plot since the window was made (the axes or the view changed), and
+    // repaints of only the part of the trace that new points changed.
     int RedrawCount() const { return redraws_; }
+    int RepaintCount() const { return repaints_; }
+    // A change waits for its redraw.
+    bool RedrawPending() const;
 
 protected:
     void setVisible(bool visible) override;
@@ -101,6 +112,8 @@ private:
     void BuildMenu();
     void BuildStatusBar();
     void RefreshStatus();
+    void ScheduleRedraw();
+    void FollowSample();
     void RedrawIfChanged();
 
     StripChart &chart_;
@@ -109,7 +122,9 @@ private:
     bool shownOnce_ = false;
     std::unique_ptr<QPrinter> printer_;
     QTimer *redrawTimer_ = nullptr;
+    QElapsedTimer sinceRedraw_;
     quint64 drawnRevision_ = ~quint64(0);
     int redraws_ = 0;
+    int repaints_ = 0;
     bool active_ = false;
 };

@@ -7,6 +7,7 @@
 
 #include "chart/ChartTestSupport.h"
 #include "chart/ChartTrace.h"
+#include "chart/TraceDamage.h"
 #include "ui/ChannelPlottable.h"
 #include "ui/ChartPlot.h"
 
@@ -32,13 +33,13 @@ QImage Blank() {
     return img;
 }
 
-QImage Reduced(const ChartChannel &ch, const View &v, const QPen &pen, size_t *points = nullptr) {
+QImage Reduced(const ChartChannel &ch, const View &v, const QPen &pen, size_t *lines = nullptr) {
     QImage img = Blank();
     QPainter p(&img);
     p.setClipRect(Clip);
     TraceScratch scratch;
     DrawTrace(p, ch, XMap(v), YMap(v), Clip, pen, scratch);
-    if (points) *points = scratch.points.size();
+    if (lines) *lines = scratch.lines.size();
     return img;
 }
 
@@ -103,10 +104,11 @@ void FillLikeSampling(ChartChannel &ch, qint64 n, double x0, double step, unsign
 TEST(ChartTrace, FewPointsInViewAreDrawnExactly) {
     ChartChannel ch(1000);
     FillLikeSampling(ch, 200, 0.0, 1.0, 1);
-    std::vector<QPoint> out;
+    std::vector<QLine> out;
     const View v{0, 210, -90, 60};
-    ReduceTrace(ch, {ch.HeadSeq(), ch.TailSeq()}, XMap(v), YMap(v), out);
-    EXPECT_EQ(out.size(), 200u);  // one pixel column per point: nothing to reduce
+    const QRect everywhere(-100000, -100000, 200000, 200000);  // nothing beside it to leave out
+    ReduceTrace(ch, {ch.HeadSeq(), ch.TailSeq()}, XMap(v), YMap(v), everywhere, out);
+    EXPECT_EQ(out.size(), 199u);  // one pixel column per point: each joined to the next
     ExpectSamePicture(ch, v, "200 points");
 }
 
@@ -128,10 +130,10 @@ TEST(ChartTrace, DenseViewsEqualThePlainPolyline) {
         const std::string what = "view " + std::to_string(k++);
         ExpectSamePicture(ch, v, what.c_str());
     }
-    // Drawing cost follows the pixels: a few points per column at most.
+    // Drawing cost follows the pixels: two segments per column at most.
     size_t drawn = 0;
     Reduced(ch, cases[0], QPen(Qt::red, 0), &drawn);
-    EXPECT_LE(drawn, size_t(4 * (Clip.width() + 8)));
+    EXPECT_LE(drawn, size_t(2 * (Clip.width() + 8)));
 }
 
 TEST(ChartTrace, WrappedRingAndWildValues) {
@@ -157,6 +159,85 @@ TEST(ChartTrace, DegenerateRuns) {
     for (int i = 0; i < 5000; ++i)  // all in one pixel
         flat.Add(5.0 + i * 1e-9, 1.0);
     ExpectSamePicture(flat, {0, 10, 0, 2}, "one pixel");
+}
+
+// After each few new points, every pixel of the trace that changed lies in the area the damage
+// tracker reports, and a change it reports as none changed no pixel; in most steps of a dense
+// trace at the right edge nothing, or a few columns, change.
+TEST(TraceDamage, CoversEveryChangedPixel) {
+    struct Case {
+        const char *name;
+        qint64 before;  // points added before the first full draw
+        double step;    // x step, days
+        double spread;  // noise of the reading
+        View view;      // relative to the first x: min offset and span in steps
+        double yMin, ySpan;
+        double capacity;
+        bool mostlyQuiet;  // most steps change no pixel
+    };
+    const Case cases[] = {
+        {"dense, the newest at the right edge", 5900, 1, 20, {0, 6000, 0, 0}, -90, 60, 1e6, false},
+        {"sparse, zoomed in", 30, 1, 20, {0, 40, 0, 0}, -90, 60, 1e6, false},
+        {"the view ends before the newest points",
+         3000,
+         1,
+         20,
+         {0, 2000, 0, 0},
+         -90,
+         60,
+         1e6,
+         true},
+        {"every point below the view", 3000, 1, 5, {0, 6000, 0, 0}, 100, 10, 1e6, true},
+        {"a flat reading", 3000, 1, 0, {0, 6000, 0, 0}, -90, 60, 1e6, true},
+        {"a full ring, the head in view", 3000, 1, 20, {0, 6000, 0, 0}, -90, 60, 3000, false},
+        {"a full ring, the head far left", 3000, 1, 20, {1500, 1000, 0, 0}, -90, 60, 3000, true},
+    };
+    for (const Case &c : cases) {
+        ChartChannel ch(qint64(c.capacity));
+        const double x0 = 45000.0, step = c.step * 25.0 / 86400000;
+        FillLikeSampling(ch, c.before, x0, step, 11, c.spread);
+        const View v{x0 + c.view.xMin * step, c.view.xSpan * step, c.yMin, c.ySpan};
+        const QPen pen(Qt::red, 0);
+        QImage drawn = Reduced(ch, v, pen);
+        TraceDamage damage;
+        damage.Reset(ch, XMap(v), YMap(v), Clip);
+        int quiet = 0, steps = 0;
+        std::mt19937 rng(7);
+        for (int k = 0; k < 200; ++k, ++steps) {
+            FillLikeSampling(ch, 1 + rng() % 3, ch.LastX(), step, 100 + k, c.spread);
+            const QRect area = damage.Take(ch);
+            const QImage now = Reduced(ch, v, pen);
+            int outside = 0;
+            QPoint at;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    if (now.pixel(x, y) != drawn.pixel(x, y) && !area.contains(x, y) &&
+                        outside++ == 0)
+                        at = QPoint(x, y);
+            ASSERT_EQ(outside, 0) << c.name << ", step " << k << ", first at " << at.x() << ","
+                                  << at.y() << ", damage " << area.x() << "," << area.y() << " "
+                                  << area.width() << "x" << area.height();
+            quiet += area.isEmpty();
+            drawn = now;
+        }
+        if (c.mostlyQuiet) {
+            EXPECT_GT(quiet, steps / 2) << c.name;
+        }
+    }
+}
+
+TEST(TraceDamage, ClearAndDroppedPointsRepaintTheWholeTrace) {
+    ChartChannel ch(1000);
+    FillLikeSampling(ch, 900, 45000.0, 1e-6, 3);
+    const View v{ch.FirstX(), ch.LastX() - ch.FirstX() + 2e-4, -90, 60};
+    TraceDamage damage;
+    EXPECT_TRUE(damage.Take(ch).isEmpty());  // nothing drawn yet
+    damage.Reset(ch, XMap(v), YMap(v), Clip);
+    EXPECT_TRUE(damage.Take(ch).isEmpty());
+    FillLikeSampling(ch, 200, ch.LastX(), 1e-6, 4);  // the first 100 points, in view, go
+    EXPECT_EQ(damage.Take(ch), Clip);
+    ch.Clear();
+    EXPECT_EQ(damage.Take(ch), Clip);
 }
 
 namespace {
@@ -190,10 +271,24 @@ private:
 };
 }  // namespace
 
-// The whole plot, title, axes and all: its trace against every point joined in the same layer.
+// The whole plot, title, axes and all, as exported and as painted on screen (where the plot
+// paints the trace itself between its cached layers): its trace against every point joined in
+// the plot's own layer. Single-sample spikes stay, the newest point's too.
 TEST_F(ChartFixture, PlotPictureEqualsAReferenceRendering) {
     Select(Meter);
     FillLikeSampling(chart.Channel, 416667, Noon, 25.0 / 86400000, 5);
+    // Spikes of one sample each, well clear of the noise, near the newest points.
+    std::vector<std::pair<double, double>> spikes;
+    for (int k = 0; k < 5; ++k) {
+        FillLikeSampling(chart.Channel, 700, chart.Channel.LastX(), 25.0 / 86400000, 20 + k);
+        const double x = chart.Channel.LastX() + 25.0 / 86400000;
+        chart.Channel.Add(x, -33.0 - k);
+        spikes.emplace_back(x, -33.0 - k);
+    }
+    FillLikeSampling(chart.Channel, 300, chart.Channel.LastX(), 25.0 / 86400000, 30);
+    // The newest point too, at the right edge of the view that follows it.
+    chart.Channel.Add(chart.Channel.LastX() + 25.0 / 86400000, -32.0);
+    spikes.emplace_back(chart.Channel.LastX(), -32.0);
     chart.YAxis.Min = -90;
     chart.YAxis.Span = 60;
     for (double span : {chart.XAxis.Span, chart.Channel.LastX() - chart.Channel.FirstX()}) {
@@ -201,23 +296,38 @@ TEST_F(ChartFixture, PlotPictureEqualsAReferenceRendering) {
         chart.XAxis.Min = chart.Channel.LastX() - span;
         ChartPlot plot(chart);
         plot.resize(Canvas);
-        plot.SyncFromModel();
+        plot.show();  // laid out, then aligned to the data area's pixels
         auto *reference = new ReferencePlottable(plot.xAxis, plot.yAxis, chart.Channel);
         reference->setPen(plot.Channel1->pen());
         reference->setAntialiased(false);
-        reference->setVisible(false);
-        const QImage drawn = plot.toPixmap(Canvas.width(), Canvas.height()).toImage();
-        plot.Channel1->setVisible(false);
-        reference->setVisible(true);
-        const QImage expected = plot.toPixmap(Canvas.width(), Canvas.height()).toImage();
-        QPoint at;
-        EXPECT_EQ(Differences(drawn, expected, &at), 0)
-            << "span " << span << ", first at " << at.x() << "," << at.y();
-        // And the trace is there, in the trace colour (red by default).
-        int red = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                red += drawn.pixel(x, y) == qRgb(255, 0, 0);
-        EXPECT_GT(red, 200);
+        for (const bool screen : {false, true}) {
+            auto picture = [&] {
+                if (!screen) return plot.toPixmap(Canvas.width(), Canvas.height()).toImage();
+                plot.replot();
+                return plot.grab().toImage();
+            };
+            plot.Channel1->setVisible(true);
+            reference->setVisible(false);
+            const QImage drawn = picture();
+            plot.Channel1->setVisible(false);
+            reference->setVisible(true);
+            const QImage expected = picture();
+            QPoint at;
+            EXPECT_EQ(Differences(drawn, expected, &at), 0)
+                << (screen ? "screen" : "export") << ", span " << span << ", first at " << at.x()
+                << "," << at.y();
+            // And the trace is there, in the trace colour (red by default), spikes and all.
+            int red = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    red += drawn.pixel(x, y) == qRgb(255, 0, 0);
+            EXPECT_GT(red, 200);
+            for (const auto &[x, y] : spikes) {
+                const QPoint p(AxisPixelMap(plot.xAxis)(x), AxisPixelMap(plot.yAxis)(y));
+                EXPECT_EQ(drawn.pixel(p), qRgb(255, 0, 0))
+                    << (screen ? "screen" : "export") << ", span " << span << ", spike at " << p.x()
+                    << "," << p.y();
+            }
+        }
     }
 }

@@ -40,7 +40,7 @@ TEST_F(PlotDialog, OpensWithTheCurrentSettings) {
     EXPECT_EQ(dlg->size(), QSize(269, 178));
     EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
     EXPECT_TRUE(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(dlg->isModal());
+    EXPECT_EQ(dlg->windowModality(), Qt::WindowModal);  // modal to the chart window only
     EXPECT_EQ(dlg->IntervalGrp->title(), "Update Interval");
     EXPECT_EQ(dlg->Label1->text(), "Buffer MB:");
     EXPECT_EQ(dlg->Label3->text(), "Trace Color:");
@@ -155,19 +155,21 @@ TEST_F(PlotDialog, PickingAColourRecoloursTheTraceAndSavesIt) {
     EXPECT_EQ(settings->ChartTraceColor, 0xFF0000);
     EXPECT_EQ(Saved("ChartTraceColor"), QByteArray::number(0xFF0000));
 
-    // Through the colour dialog the button opens.
-    QTimer picker;
-    picker.setInterval(10);
-    QObject::connect(&picker, &QTimer::timeout, [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QColorDialog *>(w); d && d->isVisible()) {
-                d->setCurrentColor(QColor(0, 255, 0));
-                d->accept();
-            }
-    });
-    picker.start();
+    // Through the colour dialog the button opens: modal to the dialog, and answered later.
     QTest::mouseClick(dlg->TraceClrEdit, Qt::LeftButton);
-    picker.stop();
+    QColorDialog *picker = dlg->TraceClrEdit->findChild<QColorDialog *>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return picker->isVisible(); }));
+    EXPECT_EQ(picker->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(picker->currentColor(), QColor(0, 0, 255));
+    picker->setCurrentColor(QColor(0, 255, 0));
+    picker->accept();
+    EXPECT_EQ(chart.TraceColor, 0x00FF00);
+    // Cancelled, it changes nothing.
+    QTest::mouseClick(dlg->TraceClrEdit, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return picker->isVisible(); }));
+    picker->setCurrentColor(QColor(1, 2, 3));
+    picker->reject();
     EXPECT_EQ(chart.TraceColor, 0x00FF00);
 }
 

@@ -2,20 +2,24 @@
 // mouse, paced redraws and printing.
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "chart/ChartTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/ChartPlot.h"
 #include "ui/PdfTools.h"
+#include "ui/PlotDlgU.h"
 #include "ui/PlotU.h"
 #include "ui/WinColor.h"
 
@@ -350,19 +354,92 @@ TEST_F(PlotWindow, StatusPanesKeepTheirPlaceAndShowTheirWholeText) {
     }
 }
 
-TEST_F(PlotWindow, ABurstOfPointsCostsOneRedraw) {
+// The first point shows at once, the rest of a burst together.
+TEST_F(PlotWindow, ABurstOfPointsCostsTwoPaintsAtMost) {
     ShowPlot();
     Quiet();
     ASSERT_TRUE(WaitUntil([&] { return plot->RedrawCount() > 0; }));
-    const int before = plot->RedrawCount();
+    auto paints = [&] { return plot->RedrawCount() + plot->RepaintCount(); };
+    const int before = paints();
     now = Noon + Sec;
     chart.PlotTimerTimer2();
     chart.SetEnabled1(false);
     chart.SetEnabled2(false);
     for (int i = 0; i < 1000; ++i)
         chart.PlotTimerTimer1();
-    ASSERT_TRUE(WaitUntil([&] { return plot->RedrawCount() > before; }));
-    EXPECT_EQ(plot->RedrawCount(), before + 1);
+    ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending() && paints() > before; }));
+    EXPECT_LE(paints(), before + 2);
+}
+
+namespace {
+// What the window shows of the plot: its part of the window's backing store.
+QImage OnScreen(TPlot &plot) {
+    QPaintDevice *device = plot.backingStore() ? plot.backingStore()->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return {};
+    const QRect area(plot.XYplot->mapTo(&plot, QPoint(0, 0)), plot.XYplot->size());
+    return static_cast<QImage *>(device)->copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+// Counts the paints of a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+}  // namespace
+
+// Points that change the picture repaint only the columns they touch, and what is on screen then
+// equals the whole plot drawn afresh; points that change nothing repaint nothing.
+TEST_F(PlotWindow, NewPointsRepaintOnlyWhatChanged) {
+    ShowPlot();
+    Quiet();
+    PaintCounter counter;
+    plot->XYplot->installEventFilter(&counter);
+    now = Noon;
+    chart.PlotTimerTimer2();
+    chart.SetEnabled1(false);
+    for (int i = 0; i < 3000; ++i) {
+        sample = -80 + (i * 7919 % 61);
+        chart.PlotTimerTimer1();
+    }
+    // A standing view that the next points fall into.
+    chart.SetAutoScroll(false);
+    chart.XAxis.Min = chart.Channel.LastX() - 100 * Sec;
+    chart.XAxis.Span = 150 * Sec;
+    // Runs a change and waits until what it asked to be redrawn or repainted is painted.
+    auto settle = [&](const std::function<void()> &change) {
+        const int redraws = plot->RedrawCount(), repaints = plot->RepaintCount();
+        const int paints = counter.paints;
+        change();
+        EXPECT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
+        if (plot->RedrawCount() != redraws || plot->RepaintCount() != repaints) {
+            EXPECT_TRUE(WaitUntil([&] { return counter.paints > paints; }));
+        }
+    };
+    settle([&] { chart.ShiftYUp(); });
+    const int redraws = plot->RedrawCount();
+    int quiet = 0;
+    for (int step = 0; step < 120; ++step) {
+        const int repaints = plot->RepaintCount();
+        sample = -80 + (step * 7919 % 61);
+        settle([&] { chart.PlotTimerTimer1(); });
+        quiet += plot->RepaintCount() == repaints;
+        const QImage shown = OnScreen(*plot);
+        ASSERT_FALSE(shown.isNull());
+        const QImage fresh = plot->XYplot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown, fresh) << "after point " << step;
+    }
+    EXPECT_EQ(plot->RedrawCount(), redraws);  // the axes stood: no whole redraw
+    EXPECT_GT(quiet, 0);
+
+    // Points beyond the right edge, with auto-scroll off, change nothing on screen.
+    settle([&] { chart.SetXViewByMouse(chart.Channel.LastX() - 200 * Sec, 150 * Sec); });
+    const int before = plot->RedrawCount() + plot->RepaintCount();
+    for (int i = 0; i < 50; ++i)
+        settle([&] { chart.PlotTimerTimer1(); });
+    EXPECT_EQ(plot->RedrawCount() + plot->RepaintCount(), before);
 }
 
 TEST_F(PlotWindow, PrintsTheChartToAPdf) {
@@ -408,26 +485,63 @@ TEST_F(PlotWindow, PrintsTheChartToAPdf) {
     EXPECT_GT(red, 50);
 }
 
-TEST_F(PlotWindow, CancelledPrintDialogPrintsNothing) {
+// "Print" opens the print dialog modal to the chart window and returns at once; the dialog's
+// answer prints, or not, later. A failure is shown the same way, with the window usable.
+TEST_F(PlotWindow, PrintDialogAnswersLater) {
     ShowPlot();
+    Quiet();
+    now = Noon + Sec;
+    chart.PlotTimerTimer2();
+    for (int i = 0; i < 400; ++i)
+        chart.PlotTimerTimer1();
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("cancelled.pdf"));
-    plot->Printer().setOutputFormat(QPrinter::PdfFormat);
-    plot->Printer().setOutputFileName(file);
-    bool sawDialog = false;
-    QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible()) {
-                sawDialog = true;
-                d->reject();
-            }
-    });
-    closer.start();
-    plot->Print1Click();
-    closer.stop();
-    EXPECT_TRUE(sawDialog);
-    EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(plot->Printer().docName(), "Dorv Meter Chart");
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char *name;
+        QString file;
+        bool accept;
+        bool printed;
+        bool error;
+    } cases[] = {
+        {"cancelled", dir.filePath(QStringLiteral("cancelled.pdf")), false, false, false},
+        {"accepted", dir.filePath(QStringLiteral("printed.pdf")), true, true, false},
+        {"unwritable", dir.filePath(QStringLiteral("no/such/folder/x.pdf")), true, false, true},
+    };
+    for (const auto &c : cases) {
+        plot->Printer().setOutputFormat(QPrinter::PdfFormat);
+        plot->Printer().setOutputFileName(c.file);
+        plot->Print1Click();
+        auto *dialog = plot->findChild<QPrintDialog *>();
+        ASSERT_NE(dialog, nullptr) << c.name;
+        ASSERT_TRUE(WaitUntil([&] { return dialog->isVisible(); })) << c.name;
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal) << c.name;
+        EXPECT_EQ(plot->Printer().docName(), "Dorv Meter Chart");
+        // Answered as the dialog answers (done() reports it without reading its fields back).
+        dialog->done(c.accept ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(QFile::exists(c.file), c.printed) << c.name;
+        if (c.printed) {
+            EXPECT_EQ(PdfInfo(c.file, "Pages"), "1");
+        }
+        QMessageBox *box = plot->findChild<QMessageBox *>();
+        ASSERT_EQ(box != nullptr, c.error) << c.name;
+        if (box) {
+            ASSERT_TRUE(WaitUntil([&] { return box->isVisible(); }));
+            EXPECT_TRUE(box->text().startsWith("Error Printing : ")) << box->text().toStdString();
+            EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+            box->accept();
+            ASSERT_TRUE(WaitUntil([&] { return plot->findChild<QMessageBox *>() == nullptr; }));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return plot->findChild<QPrintDialog *>() == nullptr; }));
+    }
+}
+
+// "Settings" opens the chart settings dialog modal to the chart window and returns at once.
+TEST_F(PlotWindow, SettingsOpenWithoutAnEventLoopOfTheirOwn) {
+    ShowPlot();
+    plot->Settings1->trigger();
+    EXPECT_TRUE(plot->PlotDlg->isVisible());
+    EXPECT_EQ(plot->PlotDlg->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(chart.Enabled2());  // sampling goes on meanwhile
+    QTest::mouseClick(plot->PlotDlg->OKbtn, Qt::LeftButton);
+    EXPECT_FALSE(plot->PlotDlg->isVisible());
 }

@@ -1,0 +1,49 @@
+// Which pixels of the drawn trace new points can have changed, with the axes standing: a point
+// that only retraces its column's pixels, or whose segment lies wholly outside the view, changes
+// nothing, and any other one changes a few columns, so that the screen repaints only those.
+#pragma once
+
+#include <QRect>
+
+#include "chart/ChartTrace.h"
+
+class ChartChannel;
+
+class TraceDamage {
+public:
+    // The trace has just been drawn in full from the channel with these maps, clipped to clip.
+    void Reset(const ChartChannel &channel, const PixelMap &xMap, const PixelMap &yMap,
+               const QRect &clip);
+    // The part of the clip that may differ from what was drawn, since the last Reset or Take;
+    // empty when nothing can (or nothing was drawn yet). The channel's state counts as drawn
+    // afterwards.
+    QRect Take(const ChartChannel &channel);
+
+    // Beyond this many new points at once, the whole trace is taken as changed.
+    static constexpr qint64 MaxTracked = 65536;
+
+private:
+    void Follow(const ChartChannel &channel);
+    void Settle(const ChartChannel &channel);
+    int Row(double y) const;
+    void Add(int c0, int r0, int c1, int r1);
+
+    bool drawn_ = false;
+    bool settled_ = false;  // the state below was worked out for tail_
+    PixelMap xMap_;
+    PixelMap yMap_;
+    QRect clip_;
+    quint64 generation_ = 0;
+    qint64 tail_ = 0;
+    qint64 headAtDraw_ = 0;
+    qint64 visibleFrom_ = 0;  // the first point a full draw may use
+    bool hasLast_ = false;
+    int lastCol_ = 0;
+    int lastRow_ = 0;
+    // Pixel rows the run of points in the last column is known to cover, and how many of its
+    // points are known (two or more: its vertical segment is drawn).
+    int runLo_ = 0;
+    int runHi_ = 0;
+    int runPoints_ = 0;
+    QRect dirty_;
+};
