@@ -129,7 +129,10 @@ public:
 
     const SettingValues &ChartSettings() const { return settings_.Values(); }
     // Whether the chart window is still to be reopened at a set-up ("ChartOpen" at start).
-    bool ReopenPending() const { return settings_->ChartOpen && !reopened_; }
+    bool ReopenPending() const { return ReopensWithSetting && settings_->ChartOpen && !reopened_; }
+    // Whether "ChartOpen" reopens this chart's window: the main window's chart; the chart of a
+    // meter window keeps that in the window's own section.
+    bool ReopensWithSetting = true;
     int CurrentMeter() const { return currentMeter_(); }
     // StripChartRam within 1..1024: the budget the ring is sized from.
     qint32 BufferMB() const;

@@ -162,11 +162,32 @@ bool ChartPlot::SyncFromModel() {
     }
     if (applied_.traceColor != chart_.TraceColor) {
         applied_.traceColor = chart_.TraceColor;
-        Channel1->setPen(QPen(ColorFromWin(chart_.TraceColor), 0));
+        Channel1->setPen(
+            QPen(ReadableShade(ColorFromWin(chart_.TraceColor), colours_.chartBackground), 0));
         changed = true;
     }
     syncing_ = false;
     return changed;
+}
+
+void ChartPlot::ApplyColours(const ColorScheme &scheme) {
+    colours_ = scheme;
+    setBackground(scheme.chartBackground);
+    for (QCPAxis *axis : {xAxis, yAxis}) {
+        // The time axis' lines are grey, the value axis' drawn like its labels.
+        const QPen pen(axis == xAxis ? scheme.chartAxis : scheme.chartText, 0);
+        axis->setBasePen(pen);
+        axis->setTickPen(pen);
+        axis->setSubTickPen(pen);
+        axis->setTickLabelColor(scheme.chartText);
+        axis->setLabelColor(scheme.chartText);
+        axis->grid()->setPen(QPen(scheme.chartGrid, 0, Qt::SolidLine));
+        axis->grid()->setSubGridPen(QPen(scheme.chartGrid, 0, Qt::DotLine));
+    }
+    Title->setTextColor(scheme.chartText);
+    applied_.traceColor = ~chart_.TraceColor;  // drawn again in the shade for this background
+    SyncFromModel();
+    replot();
 }
 
 void ChartPlot::resizeEvent(QResizeEvent *event) {

@@ -4,7 +4,9 @@
 
 #include <qcustomplot.h>
 #include <QSharedPointer>
+
 #include <limits>
+#include "ui/ColorScheme.h"
 
 #include "chart/TraceDamage.h"
 
@@ -39,6 +41,8 @@ public:
     // Draws the whole plot (title, axes, labels, grids, trace) into target, keeping the screen's
     // proportions of text to lines: the entry for printing and export.
     void PaintChart(QPainter &painter, const QRectF &target);
+    // Background, grid, axes, texts, and the trace in a shade that reads on the background.
+    void ApplyColours(const ColorScheme &scheme);
     // The part of the plot that new points changed since the plot was last drawn or this was
     // last asked (empty: nothing to repaint), as long as the axes stand.
     QRect TakeTraceDamage();
@@ -57,6 +61,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    ColorScheme colours_ = ColorScheme::Light();
     StripChart &chart_;
     QSharedPointer<DayTicker> ticker_;
     bool syncing_ = false;

@@ -23,10 +23,17 @@ double ContrastRatio(const QColor &a, const QColor &b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor OutlineFor(const QColor &colour, const QColor &background) {
-    if (ContrastRatio(colour, background) >= TraceMinContrast) return {};
-    // The opposite of the background: black on a light chart, white on a dark one.
-    return RelativeLuminance(background) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+QColor ReadableShade(const QColor &colour, const QColor &background) {
+    if (ContrastRatio(colour, background) >= TraceMinContrast) return colour;
+    // Same hue, lightness moved away from the background's until it reads.
+    const bool lightBackground = RelativeLuminance(background) > 0.18;
+    QColor shade = colour.toHsl();
+    for (int step = 0; step < 20 && ContrastRatio(shade, background) < TraceMinContrast; ++step) {
+        const int l = shade.lightness();
+        shade.setHsl(shade.hslHue(), shade.hslSaturation(),
+                     lightBackground ? qMax(0, l - 16) : qMin(255, l + 16));
+    }
+    return shade.toRgb();
 }
 
 ColorScheme ColorScheme::Light() {

@@ -41,6 +41,6 @@ struct ColorScheme {
 double RelativeLuminance(const QColor &c);
 double ContrastRatio(const QColor &a, const QColor &b);
 
-// A colour of the user's (the chart trace) that stands out too little from background gets an
-// outline of this colour; invalid when it needs none.
-QColor OutlineFor(const QColor &colour, const QColor &background);
+// A colour of the user's (the chart trace) as drawn on background: itself when it stands out
+// enough, else a shade of it, darker on a light background and lighter on a dark one, that does.
+QColor ReadableShade(const QColor &colour, const QColor &background);

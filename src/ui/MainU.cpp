@@ -100,7 +100,6 @@ void TMain::FormCreate(const TMainOptions &options) {
     ApplyHoldTime();
     setWindowFlag(Qt::WindowStaysOnTopHint, Config->StayOnTop);
     connect(&Config, &Settings::Changed, this, &TMain::OnSettingChanged);
-    ApplyColours();
     connect(&Config, &Settings::WriteFailed, this, &TMain::OnSettingsWriteFailed);
 
     Stream.ReadingUpdate = [this] { UpdateReading(); };
@@ -129,6 +128,7 @@ void TMain::FormCreate(const TMainOptions &options) {
                                     const TRadioRec &radio) { ConnectRadio(ip, port, radio); };
 
     CreateWindows();
+    ApplyColours();
 }
 
 void TMain::CreateWindows() {
@@ -243,7 +243,7 @@ void TMain::FormShow() {
 TMeterWindow *TMain::AddMeterWindow() {
     if (MeterWindows.size() >= MaxMeterWindows) return nullptr;
     auto *w = new TMeterWindow(Meters, Config, Stream, this);
-    w->Panel->ApplyColours(Panel->Colours());
+    w->ApplyColours(Panel->Colours());
     MeterWindows.append(w);
     connect(w, &TMeterWindow::Closed, this, [this, w] {
         MeterWindows.removeOne(w);
@@ -282,8 +282,10 @@ void TMain::RestoreMeterWindows() {
 void TMain::SaveMeterWindows() {
     IniFile &ini = Config.Ini();
     // The sections of the last run go first, so that closed windows do not come back.
-    for (int i = 1; ini.HasSection(MeterWindowSection(i)); ++i)
+    for (int i = 1; ini.HasSection(MeterWindowSection(i)); ++i) {
         ini.RemoveSection(MeterWindowSection(i));
+        ini.RemoveSection(MeterWindowSection(i) + "Chart");
+    }
     for (int i = 0; i < MeterWindows.size(); ++i)
         MeterWindows[i]->Save(ini, MeterWindowSection(i + 1));
 }
@@ -450,8 +452,10 @@ void TMain::closeEvent(QCloseEvent *event) {
     Plot->close();
     if (SnapShot) SnapShot->close();  // saves its placement, shown or not
     SaveMeterWindows();
-    for (TMeterWindow *w : std::as_const(MeterWindows))
+    for (TMeterWindow *w : std::as_const(MeterWindows)) {
+        if (TPlot *chart = w->Plot()) chart->close();  // its sampling ends with it
         w->hide();
+    }
     Discovery.StopListening();
     // Every command still waiting ends unsent and starts nothing more; "unsub meter all" is
     // the last command, and the program ends at its reply or deadline.
@@ -587,8 +591,9 @@ void TMain::ApplyColours() {
     const ColorScheme scheme =
         ColorScheme::For(ColorScheme::ChoiceOf(Config->Colours), QApplication::palette());
     Panel->ApplyColours(scheme);
+    Plot->ApplyColours(scheme);
     for (TMeterWindow *w : std::as_const(MeterWindows))
-        w->Panel->ApplyColours(scheme);
+        w->ApplyColours(scheme);
 }
 
 void TMain::changeEvent(QEvent *event) {

@@ -107,6 +107,17 @@ void TMeterWindow::ApplyMeterSelection() {
     setWindowTitle(Title());
     emit TitleChanged();
     ShowStatus();
+    SetUpChart();
+}
+
+void TMeterWindow::SetUpChart() {
+    if (chart_ && settings_->ChartEnabled && plot_->isVisible()) chart_->SetupChart();
+    if (plot_) plot_->setWindowTitle(tr("%1 Chart").arg(Title()));
+    // Its chart reopens with the window's meter, as the main chart does with the main one's.
+    if (chartOpenAtStart_ && Selection.CurrentMeter >= 1) {
+        chartOpenAtStart_ = false;
+        ShowChart();
+    }
 }
 
 void TMeterWindow::MeterUpdated(int meter) {
@@ -171,7 +182,9 @@ void TMeterWindow::Save(IniFile &ini, const QByteArray &section) {
     ini.WriteString(section, KeyName, LastName);
     ini.WriteString(section, KeyNumber, LastNumber);
     ini.WriteInteger(section, KeyResponse, qint32(Reading.Response));
-    ini.WriteBool(section, KeyChartOpen, false);
+    const bool chartOpen = plot_ && plot_->isVisible();
+    ini.WriteBool(section, KeyChartOpen, chartOpen);
+    if (plot_) FormState(ini, section + "Chart", plot_.get(), true).Save();
 }
 
 void TMeterWindow::Restore(IniFile &ini, const QByteArray &section) {
@@ -181,15 +194,42 @@ void TMeterWindow::Restore(IniFile &ini, const QByteArray &section) {
     LastNumber = ini.ReadString(section, KeyNumber, {});
     SetResponseMode(ini.ReadInteger(section, KeyResponse, 0));
     chartOpenAtStart_ = ini.ReadBool(section, KeyChartOpen, false);
+    // Where its chart was: applied when the chart is first made.
+    const QByteArray chartSection = section + "Chart";
+    if (ini.HasSection(chartSection)) {
+        QWidget probe;
+        FormState(ini, chartSection, &probe, true).Restore();
+        chartPlacement_ = probe.geometry();
+    }
     setWindowTitle(Title());
     ShowStatus();
 }
 
+void TMeterWindow::ApplyColours(const ColorScheme &scheme) {
+    colours_ = scheme;
+    Panel->ApplyColours(scheme);
+    if (plot_) plot_->ApplyColours(scheme);
+}
+
 void TMeterWindow::ShowChart() {
-    // The chart of a meter window comes with the chart window's rewrite.
+    if (!settings_->ChartEnabled) return;
+    if (!chart_) {
+        // The chart settings are the main chart's; the rate it shows counts the datagrams that
+        // carried this window's meter.
+        chart_ = std::make_unique<StripChart>(
+            meters_, settings_, [this] { return Selection.CurrentMeter; }, Reading.ChartSample,
+            sampleCount_);
+        chart_->ReopensWithSetting = false;
+        plot_ = std::make_unique<TPlot>(*chart_, settings_.Ini(), this, QByteArray());
+        plot_->setWindowTitle(tr("%1 Chart").arg(Title()));
+        plot_->ApplyColours(colours_);
+        if (!chartPlacement_.isEmpty()) plot_->setGeometry(chartPlacement_);
+    }
+    plot_->ShowChartWindow();
 }
 
 void TMeterWindow::closeEvent(QCloseEvent *event) {
+    if (plot_) plot_->close();  // its sampling ends with it
     event->accept();
     emit Closed();
 }

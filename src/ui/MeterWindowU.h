@@ -11,6 +11,7 @@
 #include "meters/MeterSelection.h"
 #include "radio/MeterStreamReceiver.h"
 #include "reading/ReadingPipeline.h"
+#include "ui/ColorScheme.h"
 
 class IniFile;
 class MeterPanel;
@@ -42,6 +43,7 @@ public:
     void Reset();
     // A setting changed (hold time, decimals, average count, readout size).
     void ApplySetting(SettingKey key);
+    void ApplyColours(const ColorScheme &scheme);
 
     // Its meter, response and placement, in a section of its own.
     void Save(IniFile &ini, const QByteArray &section);
@@ -68,6 +70,7 @@ private:
     void ApplyMeterSelection();
     void ApplyMeterRange();
     void ApplyHoldTime();
+    void SetUpChart();
     void ShowStatus();
 
     MeterTable &meters_;
@@ -79,4 +82,6 @@ private:
     std::unique_ptr<StripChart> chart_;
     std::unique_ptr<TPlot> plot_;
     bool chartOpenAtStart_ = false;
+    QRect chartPlacement_;
+    ColorScheme colours_ = ColorScheme::Light();
 };

@@ -74,6 +74,10 @@ TPlotDlg::TPlotDlg(StripChart &chart, QWidget *chartWindow)
     RamEdit = new RangeSpinBox(StripChart::MinRamMB, StripChart::MaxRamMB, this);
     Label3 = new QLabel(QStringLiteral("Trace Color:"), this);
     TraceClrEdit = new ColorButton(this);
+    // The boxes' captions, for screen readers.
+    Label1->setBuddy(RamEdit);
+    RamEdit->setAccessibleName(tr("Buffer MB"));
+    TraceClrEdit->setAccessibleName(tr("Trace Color"));
     // A fallback font wider than Tahoma moves the controls right rather than cutting a label.
     const int labelWidth =
         std::max({LabelWidth, Label1->sizeHint().width(), Label3->sizeHint().width()});

@@ -1,6 +1,7 @@
 #include "ui/PlotU.h"
 
 #include "base/Version.h"
+#include "ui/Accessibility.h"
 #include "ui/Fonts.h"
 
 #include <QCloseEvent>
@@ -37,11 +38,13 @@ void ClickLabel::mousePressEvent(QMouseEvent *event) {
     QLabel::mousePressEvent(event);
 }
 
-TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow)
+TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow, const QByteArray &section)
     : QWidget(nullptr, Qt::Window),
       chart_(chart),
       mainWindow_(mainWindow),
-      formState_(ini, "Chart", this, true) {
+      formState_(ini, section, this, true),
+      keepsPlacement_(!section.isEmpty()) {
+    MarkAsWindow(this);
     setWindowTitle(QStringLiteral("Dorv Meter ") + QLatin1String(ProductVersionText) +
                    QStringLiteral(" Chart"));
     setFont(TahomaFont());
@@ -149,7 +152,7 @@ void TPlot::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
     shownOnce_ = true;
-    formState_.Restore();
+    if (keepsPlacement_) formState_.Restore();
     FormShow();
 }
 
@@ -161,7 +164,7 @@ void TPlot::hideEvent(QHideEvent *event) {
 void TPlot::closeEvent(QCloseEvent *event) {
     FormClose();
     // A window never shown in this run has no placement of its own to keep.
-    if (shownOnce_) formState_.Save();
+    if (shownOnce_ && keepsPlacement_) formState_.Save();
     event->accept();  // hidden, not destroyed
 }
 
@@ -238,6 +241,12 @@ bool TPlot::eventFilter(QObject *watched, QEvent *event) {
     if (!widget || widget->window() != this) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // The keyboard's ways to the popup menu: the Menu key and Shift+F10.
+        if (key->key() == Qt::Key_Menu ||
+            (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            image->popup(XYplot->mapToGlobal(XYplot->rect().center()));
+            return true;
+        }
         FormKeyDown(key->key(), key->modifiers());
         return true;  // consumed, listed key or not
     }
@@ -248,12 +257,28 @@ bool TPlot::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TPlot::ApplyColours(const ColorScheme &scheme) {
+    colours_ = scheme;
+    XYplot->ApplyColours(scheme);
+    QPalette pal = StatusBar->palette();
+    pal.setColor(QPalette::Window, scheme.statusBackground);
+    pal.setColor(QPalette::WindowText, scheme.chartText);
+    StatusBar->setAutoFillBackground(true);
+    StatusBar->setPalette(pal);
+    for (QLabel *pane : {StatusPane, RatePane, static_cast<QLabel *>(ScrollPane)})
+        pane->setPalette(pal);
+    RefreshStatus();
+}
+
 void TPlot::RefreshStatus() {
     StatusPane->setText(chart_.StatusText);
     RatePane->setText(chart_.RateText);
     ScrollPane->setText(chart_.ScrollText);
     QPalette p = ScrollPane->palette();
-    p.setColor(QPalette::WindowText, ColorFromWin(chart_.ScrollFontColor));
+    // Green when on, blue when off: in the shades that read on the status bar's background.
+    p.setColor(QPalette::WindowText, chart_.ScrollFontColor == StripChart::ScrollOnColor
+                                         ? colours_.scrollOn
+                                         : colours_.scrollOff);
     ScrollPane->setPalette(p);
     AutoScroll1->setChecked(chart_.AutoScrollChecked);
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "ui/ColorScheme.h"
 #include "ui/FormState.h"
 
 class ChartPlot;
@@ -42,7 +43,10 @@ public:
     static constexpr int RedrawIntervalMs = 34;
 
     // Also makes itself the model's chart window (ShowChartWindow, ChartWindowVisible).
-    TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow);
+    // section: where its placement is kept in the settings file; empty keeps none (its owner
+    // keeps it).
+    TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow,
+          const QByteArray &section = "Chart");
     ~TPlot() override;
 
     ChartPlot *XYplot = nullptr;
@@ -58,6 +62,9 @@ public:
     QAction *Print1 = nullptr;
     QAction *Settings1 = nullptr;
     TPlotDlg *PlotDlg = nullptr;
+
+    // The chart's colours and the status bar's, from the scheme.
+    void ApplyColours(const ColorScheme &scheme);
 
     void FormShow();
     void FormClose();
@@ -119,6 +126,8 @@ private:
     StripChart &chart_;
     QWidget *mainWindow_;
     FormState formState_;
+    bool keepsPlacement_ = true;
+    ColorScheme colours_ = ColorScheme::Light();
     bool shownOnce_ = false;
     std::unique_ptr<QPrinter> printer_;
     QTimer *redrawTimer_ = nullptr;

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ui/ChartPlot.h"
 #include "ui/ColorScheme.h"
 #include "ui/DiscoverU.h"
 #include "ui/LevelMeter.h"
@@ -25,6 +26,9 @@
 #include "ui/MeterPanel.h"
 #include "ui/MeterWindowU.h"
 #include "ui/OpNotesU.h"
+#include "ui/PlotDlgU.h"
+#include "ui/PlotU.h"
+#include "ui/RangeSpinBox.h"
 #include "ui/SetupDlgU.h"
 #include "ui/SnapshotU.h"
 
@@ -78,6 +82,9 @@ TEST(Access, EveryControlTellsScreenReadersWhatItIs) {
         {m.SetupDlg->ColoursCombo, QAccessible::ComboBox, "System"},
         {m.Discover, QAccessible::Dialog, "Available Radios"},
         {m.Discover->RadioListBox, QAccessible::List, "Available radios"},
+        {m.Plot.get(), QAccessible::Window, m.Plot->windowTitle()},
+        {m.Plot->PlotDlg->RamEdit, QAccessible::SpinBox, "Buffer MB"},
+        {m.Plot->PlotDlg->TraceClrEdit, QAccessible::Button, "Trace Color"},
     };
     for (const Expect &e : table) {
         QAccessibleInterface *a = Accessible(e.object);
@@ -164,6 +171,21 @@ TEST(Access, EveryCommandOfTheMainWindowIsReachedFromTheKeyboard) {
     EXPECT_EQ(m.MeterWindows.size(), 1);
 }
 
+TEST(Access, TheChartsMenuOpensFromTheKeyboard) {
+    Shown f;
+    TPlot &plot = *f.main->Plot;
+    f.main->Chart1Click();
+    ASSERT_TRUE(WaitUntil([&] { return plot.isVisible(); }));
+    plot.activateWindow();  // as when the user works in it
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &plot; }));
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+        QTest::keyClick(plot.XYplot, key.key(), key.keyboardModifiers());
+        ASSERT_TRUE(WaitUntil([&] { return plot.image->isVisible(); }, 1000));
+        plot.image->close();
+    }
+}
+
 TEST(Access, TheReportWindowsCloseWithEsc) {
     Shown f;
     f.main->Snapshot1Click();
@@ -248,5 +270,18 @@ TEST(Access, TextAndNeedleStandOutInBothSchemes) {
         EXPECT_EQ(QColor(Colours(img, readout).first()), s.readoutBackground);
         const QRect gauge = m.LevelMeterGauge->geometry();
         EXPECT_GE(DrawnContrast(img, gauge.adjusted(12, 12, -12, -40)), 4.5);
+        // The chart: its labels on its background, and the auto-scroll state on the status bar.
+        m.Chart1Click();
+        ASSERT_TRUE(WaitUntil([&] { return m.Plot->isVisible(); }));
+        const QImage chart = m.Plot->grab().toImage();
+        EXPECT_EQ(QColor(Colours(chart, m.Plot->XYplot->geometry()).first()), s.chartBackground);
+        EXPECT_GE(DrawnContrast(chart, m.Plot->XYplot->geometry()), 4.5);
+        const QRect scroll = m.Plot->ScrollPane->geometry().translated(m.Plot->StatusBar->pos());
+        EXPECT_GE(DrawnContrast(chart, scroll.adjusted(2, 2, -2, -2)), 4.5);
+        // A trace colour of the user's that does not read on the background is drawn in a
+        // shade that does; one that reads is drawn as chosen.
+        const QColor faint = choice == 1 ? QColor(250, 250, 120) : QColor(40, 40, 60);
+        EXPECT_GE(ContrastRatio(ReadableShade(faint, s.chartBackground), s.chartBackground), 3.0);
+        EXPECT_EQ(ReadableShade(Qt::red, Qt::white), QColor(Qt::red));
     }
 }

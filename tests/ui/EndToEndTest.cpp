@@ -17,6 +17,7 @@
 #include <QUdpSocket>
 
 #include "base/IniFile.h"
+#include "chart/StripChart.h"
 #include "support/ScriptedRadio.h"
 #include "support/TestSupport.h"
 #include "ui/DiscoverU.h"
@@ -24,6 +25,7 @@
 #include "ui/MainU.h"
 #include "ui/MeterPanel.h"
 #include "ui/MeterWindowU.h"
+#include "ui/PlotU.h"
 
 namespace {
 // A real discovery datagram of the fixtures, announcing a radio at 127.0.0.1:port.
@@ -495,6 +497,17 @@ TEST(EndToEnd, MeterWindowsShareOneStreamAndComeBackAfterARestart) {
     ASSERT_TRUE(WaitUntil([&] { return volts->Panel->LevelLbl->text().startsWith("13.8 Volts"); }));
     EXPECT_TRUE(swr->Panel->LevelLbl->text().startsWith("1.5 SWR"));
 
+    // Each window has its own chart of its meter, with the main chart's settings.
+    swr->ShowChart();
+    ASSERT_NE(swr->Plot(), nullptr);
+    EXPECT_TRUE(swr->Plot()->isVisible());
+    EXPECT_EQ(swr->Chart()->CurrentMeter(), 21);
+    EXPECT_EQ(swr->Chart()->Interval1(), main->Chart.Interval1());
+    EXPECT_EQ(swr->Chart()->YAxis.Title, QStringLiteral("SWR"));
+    EXPECT_TRUE(swr->Plot()->windowTitle().contains("SWR"));
+    swr->Chart()->PlotTimerTimer2();  // a rate tick: the datagrams that carried its meter
+    EXPECT_EQ(swr->Chart()->RateText, QStringLiteral("Samples/Sec: 1"));
+
     // Each window has its own response and extremes.
     swr->Panel->Average1->trigger();
     EXPECT_EQ(swr->Reading.Response, ResponseMode::Averaged);
@@ -524,6 +537,8 @@ TEST(EndToEnd, MeterWindowsShareOneStreamAndComeBackAfterARestart) {
     EXPECT_EQ(ini.ReadString("MeterWindow1", "Name", {}), "SWR");
     EXPECT_EQ(ini.ReadString("MeterWindow2", "Name", {}), "+13.8A");
     EXPECT_FALSE(ini.HasSection("MeterWindow3"));
+    EXPECT_TRUE(ini.ReadBool("MeterWindow1", "ChartOpen", false));
+    EXPECT_TRUE(ini.HasSection("MeterWindow1Chart"));
     EXPECT_EQ(ini.ReadString("Config", "LastName", {}), "FWDPWR");
     ScriptedRadio again;
     AnswerLikeARadio(again);
@@ -536,6 +551,10 @@ TEST(EndToEnd, MeterWindowsShareOneStreamAndComeBackAfterARestart) {
     EXPECT_EQ(main->MeterWindows[0]->CurrentMeter(), 21);
     EXPECT_EQ(main->MeterWindows[0]->Reading.Response, ResponseMode::Averaged);
     EXPECT_EQ(main->CurrentMeter(), 19);
+    // Its chart was open: it opens again with its meter; the other window had none open.
+    ASSERT_NE(main->MeterWindows[0]->Plot(), nullptr);
+    EXPECT_TRUE(main->MeterWindows[0]->Plot()->isVisible());
+    EXPECT_EQ(main->MeterWindows[1]->Plot(), nullptr);
 }
 
 TEST(EndToEnd, AMeterWindowWhoseMeterIsRemovedBehavesAsTheMainWindow) {
