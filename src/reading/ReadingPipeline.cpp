@@ -6,7 +6,14 @@ namespace {
 // Min and Max start from these when pressed, so the first reading replaces them.
 constexpr double MaxStart = -1000.0;
 constexpr double MinStart = 1000.0;
+// Hold times beyond this would overflow the timer's millisecond interval.
+constexpr qint32 MaxHoldSeconds = 2000000;
 }  // namespace
+
+int PeakHoldPeriodMs(qint32 holdSeconds) {
+    if (holdSeconds <= 0) return 0;
+    return qMin(holdSeconds, MaxHoldSeconds) * 1000;
+}
 
 bool ReadingPipeline::UpdateReading(const TMeterRec *current, double &gaugeValue,
                                     QString &readout) {

@@ -13,6 +13,10 @@
 // reads as Normal.
 enum class ResponseMode : qint32 { Normal = 0, Averaged = 1, PeakHold = 2 };
 
+// Period of the peak-hold timer for a hold time in seconds; 0 when a hold is never released
+// (a hold time of 0 or less). Long hold times are capped where a millisecond interval ends.
+int PeakHoldPeriodMs(qint32 holdSeconds);
+
 class ReadingPipeline {
 public:
     // The ring holds the largest average (MaxAvgSize + 1 readings) and one spare slot.

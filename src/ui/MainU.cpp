@@ -40,8 +40,6 @@ QByteArray MeterWindowSection(int number) {
 constexpr int ClientWidth = 326;
 constexpr int ClientHeight = 319;
 constexpr int StatusBarHeight = 19;
-// Peak-hold periods beyond this would overflow the timer's millisecond interval.
-constexpr qint32 MaxHoldSeconds = 2000000;
 // How long a one-off problem (a settings file that cannot be written) stays in the status bar.
 constexpr int NoticeMs = 15000;
 
@@ -540,12 +538,11 @@ void TMain::SetReadoutFontSize(int size) {
 }
 
 void TMain::ApplyHoldTime() {
-    // A period of 0 never fires, so a hold is never released.
-    if (Config->HoldTime <= 0) {
+    // Without a period a hold is never released.
+    if (const int ms = PeakHoldPeriodMs(Config->HoldTime))
+        Peaktimer.start(ms);
+    else
         Peaktimer.stop();
-        return;
-    }
-    Peaktimer.start(qMin(Config->HoldTime, MaxHoldSeconds) * 1000);
 }
 
 void TMain::PeaktimerTimer() {

@@ -18,8 +18,6 @@ namespace {
 constexpr int ClientWidth = 326;
 constexpr int ClientHeight = 300;
 constexpr int StatusBarHeight = 19;
-// Peak-hold periods beyond this would overflow the timer's millisecond interval.
-constexpr qint32 MaxHoldSeconds = 2000000;
 
 constexpr char KeySource[] = "Source";
 constexpr char KeyName[] = "Name";
@@ -154,12 +152,11 @@ void TMeterWindow::ApplySetting(SettingKey key) {
 }
 
 void TMeterWindow::ApplyHoldTime() {
-    // A period of 0 never fires, so a hold is never released.
-    if (settings_->HoldTime <= 0) {
+    // Without a period a hold is never released.
+    if (const int ms = PeakHoldPeriodMs(settings_->HoldTime))
+        Peaktimer.start(ms);
+    else
         Peaktimer.stop();
-        return;
-    }
-    Peaktimer.start(qMin(settings_->HoldTime, MaxHoldSeconds) * 1000);
 }
 
 void TMeterWindow::ShowStatus() {

@@ -170,6 +170,16 @@ TEST(ReadingPipeline, PeakHold) {
     EXPECT_EQ(p.feed(-30), -30.0);
 }
 
+TEST(ReadingPipeline, PeakHoldPeriod) {
+    // 0: the hold is never released. A hand-edited hold time must not overflow the interval.
+    const struct {
+        qint32 seconds;
+        int ms;
+    } cases[] = {{3, 3000}, {0, 0}, {-4, 0}, {2000000, 2000000000}, {2147483647, 2000000000}};
+    for (const auto &c : cases)
+        EXPECT_EQ(PeakHoldPeriodMs(c.seconds), c.ms) << c.seconds;
+}
+
 TEST(ReadingPipeline, NewMeterReleasesButtonsAndRestarts) {
     Pipe p;
     p.rp.MaxBtnClick(true);

@@ -69,3 +69,15 @@ QByteArray FromHexText(QByteArrayView text) {
     }
     return QByteArray::fromHex(digits);
 }
+
+QByteArray LoopbackAnnouncement(quint16 port, const QByteArray &serial) {
+    QByteArray hex;
+    for (const QByteArray &line :
+         ReadFileBytes(FixturePath("discovery_packet_hex.txt")).split('\n'))
+        if (line.startsWith("3850008d")) hex = line;
+    QByteArray d = FromHexText(hex);
+    d.replace("ip=192.0.2.27", "ip=127.0.0.1");
+    d.replace("port=4992", "port=" + QByteArray::number(port));
+    d.replace("serial=1111-2222-3333-4444", "serial=" + serial);
+    return d;
+}

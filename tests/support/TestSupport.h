@@ -29,6 +29,9 @@ QString FixturePath(const QString &name);
 QByteArray ReadFileBytes(const QString &path);
 // Decodes hex text ("0a ff 12" or "0aff12"); characters that are not hex digits are skipped.
 QByteArray FromHexText(QByteArrayView text);
+// A real discovery datagram of the fixtures, announcing a radio with this serial at
+// 127.0.0.1:port.
+QByteArray LoopbackAnnouncement(quint16 port, const QByteArray &serial = "1111-2222-3333-4444");
 
 // Readable QString and QByteArray values in GoogleTest messages.
 inline void PrintTo(const QString &s, std::ostream *os) {

@@ -28,19 +28,6 @@
 #include "ui/PlotU.h"
 
 namespace {
-// A real discovery datagram of the fixtures, announcing a radio at 127.0.0.1:port.
-QByteArray Announcement(quint16 port, const QByteArray &serial = "1111-2222-3333-4444") {
-    QByteArray hex;
-    for (const QByteArray &line :
-         ReadFileBytes(FixturePath("discovery_packet_hex.txt")).split('\n'))
-        if (line.startsWith("3850008d")) hex = line;
-    QByteArray d = FromHexText(hex);
-    d.replace("ip=192.0.2.27", "ip=127.0.0.1");
-    d.replace("port=4992", "port=" + QByteArray::number(port));
-    d.replace("serial=1111-2222-3333-4444", "serial=" + serial);
-    return d;
-}
-
 // The real answer to "sub meter all" (one status line per meter) and its 43 meter datagrams.
 QList<QByteArray> Lines(const char *prefix) {
     QList<QByteArray> out;
@@ -85,7 +72,7 @@ quint16 FreePort() {
 
 void Announce(TMain &main, quint16 radioPort, const QByteArray &serial = "1111-2222-3333-4444") {
     QUdpSocket air;
-    air.writeDatagram(Announcement(radioPort, serial), QHostAddress::LocalHost,
+    air.writeDatagram(LoopbackAnnouncement(radioPort, serial), QHostAddress::LocalHost,
                       main.Discovery.DiscoveryUDPport.LocalPort());
 }
 
@@ -140,7 +127,7 @@ TEST(EndToEnd, DiscoversConnectsSubscribesShowsReadingsAndUnsubscribes) {
     std::unique_ptr<TMain> main = StartMain(settings, firstPort);
 
     QUdpSocket air;
-    air.writeDatagram(Announcement(radio.Port()), QHostAddress::LocalHost,
+    air.writeDatagram(LoopbackAnnouncement(radio.Port()), QHostAddress::LocalHost,
                       main->Discovery.DiscoveryUDPport.LocalPort());
     ASSERT_TRUE(WaitUntil([&] { return main->CurrentMeter() == 19; }, 10000));
     ASSERT_GE(radio.Lines.size(), 2);
@@ -439,7 +426,7 @@ TEST(EndToEnd, AFailedConnectIsShownAndListeningGoesOn) {
     closed.close();
     std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"));
     QUdpSocket air;
-    air.writeDatagram(Announcement(refused), QHostAddress::LocalHost,
+    air.writeDatagram(LoopbackAnnouncement(refused), QHostAddress::LocalHost,
                       main->Discovery.DiscoveryUDPport.LocalPort());
     ASSERT_TRUE(WaitUntil([&] {
         return main->statusBar()->currentMessage().startsWith("Cannot connect to the radio");

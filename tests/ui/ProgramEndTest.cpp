@@ -13,17 +13,6 @@
 namespace {
 constexpr int ReplyTimeoutMs = 800;
 
-QByteArray Announcement(quint16 port) {
-    QByteArray hex;
-    for (const QByteArray &line :
-         ReadFileBytes(FixturePath("discovery_packet_hex.txt")).split('\n'))
-        if (line.startsWith("3850008d")) hex = line;
-    QByteArray d = FromHexText(hex);
-    d.replace("ip=192.0.2.27", "ip=127.0.0.1");
-    d.replace("port=4992", "port=" + QByteArray::number(port));
-    return d;
-}
-
 struct Program {
     QTemporaryDir dir;
     QProcess process;
@@ -57,7 +46,7 @@ struct Program {
     }
     void Announce(quint16 radioPort) {
         QUdpSocket air;
-        air.writeDatagram(Announcement(radioPort), QHostAddress::LocalHost, discoveryPort);
+        air.writeDatagram(LoopbackAnnouncement(radioPort), QHostAddress::LocalHost, discoveryPort);
     }
     // Asks the program to end; true when it ended by itself, with exit code 0.
     bool TerminateAndWait(int timeoutMs, qint64 *tookMs) {
