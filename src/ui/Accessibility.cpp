@@ -34,6 +34,8 @@ QAccessibleInterface *Factory(const QString &className, QObject *object) {
     auto *widget = static_cast<QWidget *>(object);
     if (className == QLatin1String("LevelMeter"))
         return new GaugeAccessible(static_cast<LevelMeter *>(widget));
+    if (className == QLatin1String("ChartPlot"))
+        return new QAccessibleWidget(widget, QAccessible::Chart);
     if (widget->isWindow() && widget->property(WindowProperty).toBool())
         return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;

@@ -91,6 +91,7 @@ ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
     plotLayout()->insertRow(TitleRow);
     Title = new QCPTextElement(this, QString(), QFont(font().family(), 14));
     plotLayout()->addElement(TitleRow, 0, Title);
+    setAccessibleName(tr("Strip chart"));
 
     Channel1 = new ChannelPlottable(xAxis, yAxis, chart_.Channel);
     Channel1->setName(QStringLiteral("Channel 1"));
@@ -155,6 +156,9 @@ bool ChartPlot::SyncFromModel() {
         applied_.title = chart_.TitleCaption;
         applied_.titlePoints = chart_.TitleFontSize;
         Title->setText(chart_.TitleCaption);
+        // Screen readers otherwise meet a nameless pane.
+        setAccessibleName(chart_.TitleCaption.isEmpty() ? tr("Strip chart")
+                                                        : tr("%1 chart").arg(chart_.TitleCaption));
         QFont font = Title->font();
         font.setPointSize(chart_.TitleFontSize);
         Title->setFont(font);

@@ -61,6 +61,7 @@ struct Shown : MainFixture {
 TEST(Access, EveryControlTellsScreenReadersWhatItIs) {
     Shown f;
     TMain &m = *f.main;
+    m.Chart1Click();
     struct Expect {
         QObject *object;
         QAccessible::Role role;
@@ -83,6 +84,7 @@ TEST(Access, EveryControlTellsScreenReadersWhatItIs) {
         {m.Discover, QAccessible::Dialog, "Available Radios"},
         {m.Discover->RadioListBox, QAccessible::List, "Available radios"},
         {m.Plot.get(), QAccessible::Window, m.Plot->windowTitle()},
+        {m.Plot->XYplot, QAccessible::Chart, "RF Power Forward chart"},
         {m.Plot->PlotDlg->RamEdit, QAccessible::SpinBox, "Buffer MB"},
         {m.Plot->PlotDlg->TraceClrEdit, QAccessible::Button, "Trace Color"},
     };
