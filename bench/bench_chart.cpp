@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -21,6 +22,7 @@
 
 #include "base/IniFile.h"
 #include "base/Settings.h"
+#include "chart/ChartCsvExport.h"
 #include "chart/ChartTrace.h"
 #include "chart/DayTime.h"
 #include "chart/StripChart.h"
@@ -341,6 +343,65 @@ void BM_MemoryPerPoint(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_MemoryPerPoint)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole 42,666,667-point buffer saved as CSV the way the window does it: in slices of the
+// GUI thread's event loop, the file committed (and synced) at the end. Reports the points
+// written a second, the file's size, and the longest time the event loop waited for a slice.
+void BM_CsvExportWholeBuffer(benchmark::State &state) {
+    auto b = FilledChart(1024);
+    const ChartChannel &ch = b->chart.Channel;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.csv"));
+    for (auto _ : state) {
+        ChartCsvExport exporter(ch);
+        QEventLoop loop;
+        ChartCsvExport::Outcome outcome = ChartCsvExport::Outcome::Failed;
+        QObject::connect(&exporter, &ChartCsvExport::Finished,
+                         [&](ChartCsvExport::Outcome o, const QString &) {
+                             outcome = o;
+                             loop.quit();
+                         });
+        // A zero-interval probe: the gaps between its turns are how long the loop was held.
+        QElapsedTimer sinceTurn;
+        qint64 longestNs = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longestNs = std::max(longestNs, sinceTurn.nsecsElapsed());
+            sinceTurn.restart();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        sinceTurn.start();
+        probe.start(0);
+        if (!exporter.Start(path, {ch.HeadSeq(), ch.TailSeq()}, -HUGE_VAL, HUGE_VAL,
+                            QStringLiteral("Forward Power"), QStringLiteral("dBm"))) {
+            state.SkipWithError("the file could not be opened");
+            return;
+        }
+        loop.exec();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        probe.stop();
+        if (outcome != ChartCsvExport::Outcome::Saved) {
+            state.SkipWithError("the file was not saved");
+            return;
+        }
+        // The file holds a header and a line per point.
+        QFile f(path);
+        qint64 lines = 0;
+        if (f.open(QIODevice::ReadOnly)) {
+            QByteArray block;
+            while (!(block = f.read(8 << 20)).isEmpty())
+                lines += block.count('\n');
+        }
+        if (lines != ch.Count() + 1) state.SkipWithError("the file does not hold every point");
+        state.counters["points_per_s"] = double(ch.Count()) / seconds;
+        state.counters["file_MB"] = double(f.size()) / 1e6;
+        state.counters["longest_wait_ms"] = double(longestNs) / 1e6;
+        state.counters["points"] = double(ch.Count());
+        f.remove();
+    }
+}
+BENCHMARK(BM_CsvExportWholeBuffer)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The shown chart window for two seconds while its timers add a point every 10 ms: how many
 // times it redrew the whole plot, and how many times it repainted only the newest columns.
