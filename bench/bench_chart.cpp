@@ -417,6 +417,7 @@ void BM_RedrawPacing(benchmark::State &state) {
         QTimer::singleShot(300, &loop, &QEventLoop::quit);
         loop.exec();
         const int redrawsBefore = plot.RedrawCount();
+        const int repaintsBefore = plot.RepaintCount();
         const qint64 pointsBefore = b.chart.Channel.Count();
         QElapsedTimer clock;
         clock.start();
@@ -424,6 +425,7 @@ void BM_RedrawPacing(benchmark::State &state) {
         loop.exec();
         const double seconds = clock.nsecsElapsed() / 1e9;
         state.counters["redraws_per_s"] = (plot.RedrawCount() - redrawsBefore) / seconds;
+        state.counters["repaints_per_s"] = (plot.RepaintCount() - repaintsBefore) / seconds;
         state.counters["points_per_s"] = (b.chart.Channel.Count() - pointsBefore) / seconds;
     }
 }
