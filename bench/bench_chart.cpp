@@ -116,29 +116,27 @@ void BM_SampleTick(benchmark::State &state) {
 }
 BENCHMARK(BM_SampleTick)->Arg(10)->Arg(1024);
 
-// The slowest single tick over more than one turn of the ring's exact re-summing, in the thread's
-// own CPU time (time the thread was not running does not count), and the 99.99th percentile of
-// wall time (which does).
+// The slowest ticks over more than one turn of the ring's exact re-summing, as high percentiles
+// of wall time. (The thread's CPU time per tick is no better here: on this virtual machine it
+// moves in steps, and it counts the time the host took the processor away.)
 void BM_SampleTickWorst(benchmark::State &state) {
     auto b = FilledChart(qint32(state.range(0)));
     const qint64 ticks = std::min<qint64>(2 * b->chart.Channel.Capacity(), 3000000);
-    double worstCpu = 0.0;
     std::vector<float> wall(size_t(ticks), 0.0f);
     for (auto _ : state) {
         for (qint64 i = 0; i < ticks; ++i) {
             b->sample = Bench::Reading(i);
-            const double c0 = ThreadCpuNs();
             const auto t0 = std::chrono::steady_clock::now();
             b->chart.PlotTimerTimer1();
             const auto t1 = std::chrono::steady_clock::now();
-            worstCpu = std::max(worstCpu, ThreadCpuNs() - c0);
             wall[size_t(i)] = std::chrono::duration<float, std::nano>(t1 - t0).count();
         }
     }
-    const size_t p = size_t(double(ticks) * 0.9999);
-    std::nth_element(wall.begin(), wall.begin() + long(p), wall.end());
-    state.counters["worst_thread_cpu_ns"] = worstCpu;
-    state.counters["p9999_wall_ns"] = double(wall[p]);
+    std::sort(wall.begin(), wall.end());
+    auto percentile = [&](double p) { return double(wall[size_t(double(ticks - 1) * p)]); };
+    state.counters["p9999_wall_ns"] = percentile(0.9999);
+    state.counters["p99999_wall_ns"] = percentile(0.99999);
+    state.counters["max_wall_ns"] = double(wall.back());
     state.counters["ticks"] = double(ticks);
 }
 BENCHMARK(BM_SampleTickWorst)->Arg(10)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
