@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "base/IniFile.h"
@@ -401,18 +402,28 @@ void BM_CsvExportWholeBuffer(benchmark::State &state) {
 }
 BENCHMARK(BM_CsvExportWholeBuffer)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The shown chart window for two seconds while its timers add a point every 10 ms: how many
-// times it redrew the whole plot, and how many times it repainted only the newest columns.
+// The shown chart window for two seconds while its timers add a point every 10 ms, on the wall
+// clock, and a noisy reading changes 28 times a second: how many times a second it redrew the
+// whole plot, and how many times it repainted only the columns that changed.
 void BM_RedrawPacing(benchmark::State &state) {
     for (auto _ : state) {
         Bench b(10);
+        b.chart.Now = &DayNumberNow;
         b.settings.Set(SettingKey::ChartInterval, 10);
         QWidget mainWindow;
         TPlot plot(b.chart, b.settings.Ini(), &mainWindow);
         plot.show();  // runs the set-up: timer 2 runs, timer 1 starts at its first tick
-        b.chart.SetInterval2(100);
+        if (!QTest::qWaitForWindowExposed(&plot)) {
+            state.SkipWithError("the chart window was never shown");
+            return;
+        }
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<double> noise(-3.0, 3.0);
+        QTimer reading;
+        QObject::connect(&reading, &QTimer::timeout, [&] { b.sample = -60.0 + noise(rng); });
+        reading.start(36);
         QEventLoop loop;
-        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        QTimer::singleShot(1200, &loop, &QEventLoop::quit);
         loop.exec();
         const int redrawsBefore = plot.RedrawCount();
         const int repaintsBefore = plot.RepaintCount();
@@ -425,6 +436,7 @@ void BM_RedrawPacing(benchmark::State &state) {
         state.counters["redraws_per_s"] = (plot.RedrawCount() - redrawsBefore) / seconds;
         state.counters["repaints_per_s"] = (plot.RepaintCount() - repaintsBefore) / seconds;
         state.counters["points_per_s"] = (b.chart.Channel.Count() - pointsBefore) / seconds;
+        if (b.chart.Channel.Count() == pointsBefore) state.SkipWithError("no points were added");
     }
 }
 BENCHMARK(BM_RedrawPacing)->Iterations(1)->Unit(benchmark::kMillisecond);
