@@ -4,8 +4,8 @@
 // and checks that what it measured really happened (the trace is on the plot).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <time.h>
-#include <unistd.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -85,11 +85,10 @@ double ThreadCpuNs() {
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-qint64 ResidentBytes() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+// Bytes the heap has handed out and not taken back, mapped blocks included.
+qint64 HeapBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
 }
 
 // Pixels of the plot in the trace colour: the proof that the trace was drawn in view.
@@ -328,12 +327,14 @@ void BM_ReduceAll(benchmark::State &state) {
 }
 BENCHMARK(BM_ReduceAll)->Arg(10)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
-// Process growth while the largest ring fills, per point held.
+// Memory taken from the heap while the largest ring fills, per point held. (Counted by the
+// allocator rather than from the process's resident size, which a benchmark run before this one
+// may have grown already.)
 void BM_MemoryPerPoint(benchmark::State &state) {
     for (auto _ : state) {
-        const qint64 before = ResidentBytes();
+        const qint64 before = HeapBytes();
         auto b = FilledChart(1024);
-        const qint64 after = ResidentBytes();
+        const qint64 after = HeapBytes();
         state.counters["bytes_per_point"] =
             double(after - before) / double(b->chart.Channel.Count());
         state.counters["channel_bytes_per_point"] =
