@@ -4,23 +4,26 @@
 // and checks that what it measured really happened (the trace is on the plot).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <time.h>
-#include <unistd.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "base/IniFile.h"
 #include "base/Settings.h"
+#include "chart/ChartCsvExport.h"
 #include "chart/ChartTrace.h"
 #include "chart/DayTime.h"
 #include "chart/StripChart.h"
@@ -82,11 +85,10 @@ double ThreadCpuNs() {
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-qint64 ResidentBytes() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+// Bytes the heap has handed out and not taken back, mapped blocks included.
+qint64 HeapBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
 }
 
 // Pixels of the plot in the trace colour: the proof that the trace was drawn in view.
@@ -114,29 +116,27 @@ void BM_SampleTick(benchmark::State &state) {
 }
 BENCHMARK(BM_SampleTick)->Arg(10)->Arg(1024);
 
-// The slowest single tick over more than one turn of the ring's exact re-summing, in the thread's
-// own CPU time (time the thread was not running does not count), and the 99.99th percentile of
-// wall time (which does).
+// The slowest ticks over more than one turn of the ring's exact re-summing, as high percentiles
+// of wall time. (The thread's CPU time per tick is no better here: on this virtual machine it
+// moves in steps, and it counts the time the host took the processor away.)
 void BM_SampleTickWorst(benchmark::State &state) {
     auto b = FilledChart(qint32(state.range(0)));
     const qint64 ticks = std::min<qint64>(2 * b->chart.Channel.Capacity(), 3000000);
-    double worstCpu = 0.0;
     std::vector<float> wall(size_t(ticks), 0.0f);
     for (auto _ : state) {
         for (qint64 i = 0; i < ticks; ++i) {
             b->sample = Bench::Reading(i);
-            const double c0 = ThreadCpuNs();
             const auto t0 = std::chrono::steady_clock::now();
             b->chart.PlotTimerTimer1();
             const auto t1 = std::chrono::steady_clock::now();
-            worstCpu = std::max(worstCpu, ThreadCpuNs() - c0);
             wall[size_t(i)] = std::chrono::duration<float, std::nano>(t1 - t0).count();
         }
     }
-    const size_t p = size_t(double(ticks) * 0.9999);
-    std::nth_element(wall.begin(), wall.begin() + long(p), wall.end());
-    state.counters["worst_thread_cpu_ns"] = worstCpu;
-    state.counters["p9999_wall_ns"] = double(wall[p]);
+    std::sort(wall.begin(), wall.end());
+    auto percentile = [&](double p) { return double(wall[size_t(double(ticks - 1) * p)]); };
+    state.counters["p9999_wall_ns"] = percentile(0.9999);
+    state.counters["p99999_wall_ns"] = percentile(0.99999);
+    state.counters["max_wall_ns"] = double(wall.back());
     state.counters["ticks"] = double(ticks);
 }
 BENCHMARK(BM_SampleTickWorst)->Arg(10)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -327,12 +327,14 @@ void BM_ReduceAll(benchmark::State &state) {
 }
 BENCHMARK(BM_ReduceAll)->Arg(10)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
-// Process growth while the largest ring fills, per point held.
+// Memory taken from the heap while the largest ring fills, per point held. (Counted by the
+// allocator rather than from the process's resident size, which a benchmark run before this one
+// may have grown already.)
 void BM_MemoryPerPoint(benchmark::State &state) {
     for (auto _ : state) {
-        const qint64 before = ResidentBytes();
+        const qint64 before = HeapBytes();
         auto b = FilledChart(1024);
-        const qint64 after = ResidentBytes();
+        const qint64 after = HeapBytes();
         state.counters["bytes_per_point"] =
             double(after - before) / double(b->chart.Channel.Count());
         state.counters["channel_bytes_per_point"] =
@@ -342,20 +344,90 @@ void BM_MemoryPerPoint(benchmark::State &state) {
 }
 BENCHMARK(BM_MemoryPerPoint)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The shown chart window for two seconds while its timers add a point every 10 ms: how many
-// times it redrew the whole plot, and how many times it repainted only the newest columns.
+// The whole 42,666,667-point buffer saved as CSV the way the window does it: in slices of the
+// GUI thread's event loop, the file committed (and synced) at the end. Reports the points
+// written a second, the file's size, and the longest time the event loop waited for a slice.
+void BM_CsvExportWholeBuffer(benchmark::State &state) {
+    auto b = FilledChart(1024);
+    const ChartChannel &ch = b->chart.Channel;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.csv"));
+    for (auto _ : state) {
+        ChartCsvExport exporter(ch);
+        QEventLoop loop;
+        ChartCsvExport::Outcome outcome = ChartCsvExport::Outcome::Failed;
+        QObject::connect(&exporter, &ChartCsvExport::Finished,
+                         [&](ChartCsvExport::Outcome o, const QString &) {
+                             outcome = o;
+                             loop.quit();
+                         });
+        // A zero-interval probe: the gaps between its turns are how long the loop was held.
+        QElapsedTimer sinceTurn;
+        qint64 longestNs = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longestNs = std::max(longestNs, sinceTurn.nsecsElapsed());
+            sinceTurn.restart();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        sinceTurn.start();
+        probe.start(0);
+        if (!exporter.Start(path, {ch.HeadSeq(), ch.TailSeq()}, -HUGE_VAL, HUGE_VAL,
+                            QStringLiteral("Forward Power"), QStringLiteral("dBm"))) {
+            state.SkipWithError("the file could not be opened");
+            return;
+        }
+        loop.exec();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        probe.stop();
+        if (outcome != ChartCsvExport::Outcome::Saved) {
+            state.SkipWithError("the file was not saved");
+            return;
+        }
+        // The file holds a header and a line per point.
+        QFile f(path);
+        qint64 lines = 0;
+        if (f.open(QIODevice::ReadOnly)) {
+            QByteArray block;
+            while (!(block = f.read(8 << 20)).isEmpty())
+                lines += block.count('\n');
+        }
+        if (lines != ch.Count() + 1) state.SkipWithError("the file does not hold every point");
+        state.counters["points_per_s"] = double(ch.Count()) / seconds;
+        state.counters["file_MB"] = double(f.size()) / 1e6;
+        state.counters["longest_wait_ms"] = double(longestNs) / 1e6;
+        state.counters["points"] = double(ch.Count());
+        f.remove();
+    }
+}
+BENCHMARK(BM_CsvExportWholeBuffer)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The shown chart window for two seconds while its timers add a point every 10 ms, on the wall
+// clock, and a noisy reading changes 28 times a second: how many times a second it redrew the
+// whole plot, and how many times it repainted only the columns that changed.
 void BM_RedrawPacing(benchmark::State &state) {
     for (auto _ : state) {
         Bench b(10);
+        b.chart.Now = &DayNumberNow;
         b.settings.Set(SettingKey::ChartInterval, 10);
         QWidget mainWindow;
         TPlot plot(b.chart, b.settings.Ini(), &mainWindow);
         plot.show();  // runs the set-up: timer 2 runs, timer 1 starts at its first tick
-        b.chart.SetInterval2(100);
+        if (!QTest::qWaitForWindowExposed(&plot)) {
+            state.SkipWithError("the chart window was never shown");
+            return;
+        }
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<double> noise(-3.0, 3.0);
+        QTimer reading;
+        QObject::connect(&reading, &QTimer::timeout, [&] { b.sample = -60.0 + noise(rng); });
+        reading.start(36);
         QEventLoop loop;
-        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        QTimer::singleShot(1200, &loop, &QEventLoop::quit);
         loop.exec();
         const int redrawsBefore = plot.RedrawCount();
+        const int repaintsBefore = plot.RepaintCount();
         const qint64 pointsBefore = b.chart.Channel.Count();
         QElapsedTimer clock;
         clock.start();
@@ -363,7 +435,9 @@ void BM_RedrawPacing(benchmark::State &state) {
         loop.exec();
         const double seconds = clock.nsecsElapsed() / 1e9;
         state.counters["redraws_per_s"] = (plot.RedrawCount() - redrawsBefore) / seconds;
+        state.counters["repaints_per_s"] = (plot.RepaintCount() - repaintsBefore) / seconds;
         state.counters["points_per_s"] = (b.chart.Channel.Count() - pointsBefore) / seconds;
+        if (b.chart.Channel.Count() == pointsBefore) state.SkipWithError("no points were added");
     }
 }
 BENCHMARK(BM_RedrawPacing)->Iterations(1)->Unit(benchmark::kMillisecond);

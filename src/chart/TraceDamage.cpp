@@ -36,19 +36,20 @@ void TraceDamage::Settle(const ChartChannel &ch) {
     const double b = xMap_.ValueAt(clip_.right() + Slack);
     visibleFrom_ = VisibleSeqRange(ch, std::min(a, b), std::max(a, b)).from;
     hasLast_ = tail_ > ch.HeadSeq();
-    runPoints_ = 0;
+    runDrawn_ = false;
     if (!hasLast_) return;
     lastCol_ = xMap_(ch.XAt(tail_ - 1));
     lastRow_ = runLo_ = runHi_ = Row(ch.YAt(tail_ - 1));
-    runPoints_ = 1;
+    int points = 1;
     // The run's true extent may be larger; a smaller one only repaints a little more.
     const qint64 stop = std::max(ch.HeadSeq(), tail_ - RunLookBack);
     for (qint64 s = tail_ - 2; s >= stop && xMap_(ch.XAt(s)) == lastCol_; --s) {
         const int r = Row(ch.YAt(s));
         runLo_ = std::min(runLo_, r);
         runHi_ = std::max(runHi_, r);
-        ++runPoints_;
+        ++points;
     }
+    runDrawn_ = points >= 2;
 }
 
 int TraceDamage::Row(double y) const {
@@ -92,19 +93,20 @@ QRect TraceDamage::Take(const ChartChannel &ch) {
             // A lone point draws nothing.
             hasLast_ = true;
             runLo_ = runHi_ = r;
-            runPoints_ = 1;
+            runDrawn_ = false;
         } else if (c == lastCol_) {
             // Within the column's drawn extent the point retraces pixels already coloured.
-            if (runPoints_ < 2 || r < runLo_ || r > runHi_) {
+            if (!runDrawn_ || r < runLo_ || r > runHi_) {
                 runLo_ = std::min(runLo_, r);
                 runHi_ = std::max(runHi_, r);
                 Add(c, runLo_, c, runHi_);
             }
-            ++runPoints_;
+            runDrawn_ = true;  // two points or more: the run's vertical segment is drawn
         } else {
             Add(lastCol_, lastRow_, c, r);
             runLo_ = runHi_ = r;
-            runPoints_ = 1;
+            // A level join colours its end pixel exactly; others may land a column aside.
+            runDrawn_ = r == lastRow_;
         }
         lastCol_ = c;
         lastRow_ = r;

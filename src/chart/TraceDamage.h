@@ -40,10 +40,10 @@ private:
     bool hasLast_ = false;
     int lastCol_ = 0;
     int lastRow_ = 0;
-    // Pixel rows the run of points in the last column is known to cover, and how many of its
-    // points are known (two or more: its vertical segment is drawn).
+    // Pixel rows the run of points in the last column spans, and whether they are known to be
+    // coloured already (by the run's vertical segment, or by a level segment into it).
     int runLo_ = 0;
     int runHi_ = 0;
-    int runPoints_ = 0;
+    bool runDrawn_ = false;
     QRect dirty_;
 };

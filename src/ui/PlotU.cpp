@@ -5,6 +5,9 @@
 #include "ui/Fonts.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -12,12 +15,16 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
+#include "chart/ChartCsvExport.h"
 #include "chart/StripChart.h"
 #include "ui/ChartPlot.h"
+#include "ui/ChartSave.h"
 #include "ui/PlotDlgU.h"
 #include "ui/WinColor.h"
 
@@ -26,12 +33,19 @@ constexpr int PanePadding = 3;
 constexpr int RatePaneWidth = 90;
 constexpr int ScrollPaneWidth = 84;
 
+// The file type each format is saved with, in the order of SaveFormat.
+const char *const SaveSuffixes[] = {"png", "pdf", "csv", "csv"};
+
 void FitPaneWidth(QLabel *pane, const QString &widest, int designWidth) {
     pane->setText(widest);
     pane->setFixedWidth(std::max(designWidth, pane->sizeHint().width() + 2 * PanePadding));
     pane->clear();
 }
 }  // namespace
+
+const QStringList TPlot::SaveFilters = {
+    QStringLiteral("PNG image (*.png)"), QStringLiteral("PDF document (*.pdf)"),
+    QStringLiteral("CSV, points in view (*.csv)"), QStringLiteral("CSV, whole buffer (*.csv)")};
 
 void ClickLabel::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton) emit clicked();
@@ -60,6 +74,11 @@ TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow, const QByteAr
     BuildMenu();
 
     PlotDlg = new TPlotDlg(chart_, this);
+    CsvExport = new ChartCsvExport(chart_.Channel, this);
+    connect(CsvExport, &ChartCsvExport::Finished, this,
+            [this](ChartCsvExport::Outcome outcome, const QString &error) {
+                CsvSaveFinished(int(outcome), error);
+            });
 
     redrawTimer_ = new QTimer(this);
     redrawTimer_->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
@@ -122,6 +141,7 @@ void TPlot::BuildMenu() {
     Reset1 = image->addAction(QStringLiteral("Reset"));
     image->addSeparator();  // the view commands above, printing below
     Print1 = image->addAction(QStringLiteral("Print"));
+    SaveAs1 = image->addAction(QStringLiteral("Save As..."));
     image->addSeparator();  // the settings last
     Settings1 = image->addAction(QStringLiteral("Settings"));
 
@@ -131,6 +151,7 @@ void TPlot::BuildMenu() {
     connect(Clear1, &QAction::triggered, this, &TPlot::Clear1Click);
     connect(Reset1, &QAction::triggered, this, &TPlot::Reset1Click);
     connect(Print1, &QAction::triggered, this, &TPlot::Print1Click);
+    connect(SaveAs1, &QAction::triggered, this, &TPlot::SaveAs1Click);
     connect(Settings1, &QAction::triggered, this, &TPlot::Settings1Click);
 
     XYplot->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -346,10 +367,11 @@ bool TPlot::PrintChart(QPrinter &printer, QString *error) {
 }
 
 void TPlot::Print1Click() {
-    if (auto *open = findChild<QPrintDialog *>(); open && open->isVisible()) {
-        open->raise();
-        return;
-    }
+    for (QPrintDialog *open : findChildren<QPrintDialog *>())
+        if (open->isVisible()) {
+            open->raise();
+            return;
+        }
     QPrinter &printer = Printer();
     PreparePrinter(printer);
     // Window-modal and answered through its signal: no event loop of its own.
@@ -369,4 +391,94 @@ void TPlot::ShowError(const QString &text) {
     auto *box = new QMessageBox(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+void TPlot::SaveAs1Click() {
+    for (QFileDialog *open : findChildren<QFileDialog *>())
+        if (open->isVisible()) {
+            open->raise();
+            return;
+        }
+    auto *dialog = new QFileDialog(this, QStringLiteral("Save As"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // Replacing a file is asked here, in a message box without an event loop of its own.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setNameFilters(SaveFilters);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, dialog](QString path) {
+        // The file type chosen gives its suffix to a name typed without one.
+        const int i = std::max(0, int(SaveFilters.indexOf(dialog->selectedNameFilter())));
+        if (QFileInfo(path).suffix().isEmpty()) path += u'.' + QLatin1String(SaveSuffixes[i]);
+        SaveAsChosen(path, SaveFormat(i));
+    });
+    dialog->open();
+}
+
+void TPlot::SaveAsChosen(const QString &path, SaveFormat format) {
+    if (!QFileInfo::exists(path)) {
+        SaveChartAs(path, format);
+        return;
+    }
+    auto *ask = new QMessageBox(QMessageBox::Question, QStringLiteral("Save As"),
+                                QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                    .arg(QDir::toNativeSeparators(path)),
+                                QMessageBox::Yes | QMessageBox::No, this);
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    ask->setDefaultButton(QMessageBox::No);
+    connect(ask, &QMessageBox::finished, this, [this, ask, path, format] {
+        if (ask->clickedButton() == ask->button(QMessageBox::Yes)) SaveChartAs(path, format);
+    });
+    ask->open();
+}
+
+void TPlot::SaveChartAs(const QString &path, SaveFormat format) {
+    const QString where = QDir::toNativeSeparators(path);
+    QString error;
+    switch (format) {
+        case SaveFormat::Png:
+        case SaveFormat::Pdf: {
+            const bool ok = format == SaveFormat::Png ? SaveChartPng(*XYplot, path, &error)
+                                                      : SaveChartPdf(*XYplot, path, &error);
+            if (!ok) ShowError(QStringLiteral("Error Saving : %1: %2").arg(where, error));
+            return;
+        }
+        case SaveFormat::CsvView:
+        case SaveFormat::CsvWhole:
+            break;
+    }
+    const ChartChannel &ch = chart_.Channel;
+    const bool whole = format == SaveFormat::CsvWhole;
+    const double xLo = whole ? -HUGE_VAL : chart_.XAxis.Min;
+    const double xHi = whole ? HUGE_VAL : chart_.XAxis.Min + chart_.XAxis.Span;
+    const SeqRange range =
+        whole ? SeqRange{ch.HeadSeq(), ch.TailSeq()} : VisibleSeqRange(ch, xLo, xHi);
+    if (!CsvExport->Start(path, range, xLo, xHi, chart_.TitleCaption, chart_.YAxis.Title)) {
+        ShowError(QStringLiteral("Error Saving : %1: %2").arg(where, CsvExport->Error()));
+        return;
+    }
+    csvPath_ = where;
+    SaveAs1->setEnabled(false);
+    // Not modal: a modal progress dialog runs the event loop on every value it is given.
+    progress_ = new QProgressDialog(QStringLiteral("Saving %1 ...").arg(where),
+                                    QStringLiteral("Cancel"), 0, 1000, this);
+    progress_->setWindowTitle(QStringLiteral("Save As"));
+    progress_->setWindowModality(Qt::NonModal);
+    progress_->setAttribute(Qt::WA_DeleteOnClose);
+    progress_->setMinimumDuration(300);
+    progress_->setValue(0);
+    connect(progress_, &QProgressDialog::canceled, CsvExport, &ChartCsvExport::Cancel);
+    connect(CsvExport, &ChartCsvExport::Progress, progress_, [this](qint64 done, qint64 total) {
+        if (progress_ && total > 0) progress_->setValue(int(done * 1000 / total));
+    });
+}
+
+void TPlot::CsvSaveFinished(int outcome, const QString &error) {
+    SaveAs1->setEnabled(true);
+    if (progress_) {
+        disconnect(progress_, &QProgressDialog::canceled, CsvExport, &ChartCsvExport::Cancel);
+        progress_->close();
+        progress_ = nullptr;
+    }
+    if (ChartCsvExport::Outcome(outcome) == ChartCsvExport::Outcome::Failed)
+        ShowError(QStringLiteral("Error Saving : %1: %2").arg(csvPath_, error));
 }

@@ -4,17 +4,20 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
 #include "ui/ColorScheme.h"
 #include "ui/FormState.h"
 
+class ChartCsvExport;
 class ChartPlot;
 class IniFile;
 class QAction;
 class QMenu;
 class QPrinter;
+class QProgressDialog;
 class QTimer;
 class StripChart;
 class TPlotDlg;
@@ -60,8 +63,15 @@ public:
     QAction *Clear1 = nullptr;
     QAction *Reset1 = nullptr;
     QAction *Print1 = nullptr;
+    QAction *SaveAs1 = nullptr;
     QAction *Settings1 = nullptr;
     TPlotDlg *PlotDlg = nullptr;
+    // Writes CSV files in slices between the window's other events.
+    ChartCsvExport *CsvExport = nullptr;
+
+    // What "Save As..." writes, by the file type chosen in its dialog.
+    enum class SaveFormat { Png, Pdf, CsvView, CsvWhole };
+    static const QStringList SaveFilters;  // in the order of SaveFormat
 
     // The chart's colours and the status bar's, from the scheme.
     void ApplyColours(const ColorScheme &scheme);
@@ -75,6 +85,7 @@ public:
     void Clear1Click();
     void Reset1Click();
     void Print1Click();
+    void SaveAs1Click();
     void Settings1Click();
     void ToggleActive();
     void SetAutoScroll(bool on);
@@ -100,6 +111,9 @@ public:
     // Shows an error in a message box modal to this window, opened without an event loop of
     // its own.
     void ShowError(const QString &text);
+    // Writes the chart to path as format; a CSV file is written over the following events, with
+    // a progress dialog that can cancel it, and "Save As..." waits for it.
+    void SaveChartAs(const QString &path, SaveFormat format);
 
     // Whole redraws of the plot since the window was made (the axes or the view changed), and
     // repaints of only the part of the trace that new points changed.
@@ -122,6 +136,8 @@ private:
     void ScheduleRedraw();
     void FollowSample();
     void RedrawIfChanged();
+    void SaveAsChosen(const QString &path, SaveFormat format);
+    void CsvSaveFinished(int outcome, const QString &error);
 
     StripChart &chart_;
     QWidget *mainWindow_;
@@ -130,6 +146,8 @@ private:
     ColorScheme colours_ = ColorScheme::Light();
     bool shownOnce_ = false;
     std::unique_ptr<QPrinter> printer_;
+    QPointer<QProgressDialog> progress_;  // of the CSV file being written
+    QString csvPath_;
     QTimer *redrawTimer_ = nullptr;
     QElapsedTimer sinceRedraw_;
     quint64 drawnRevision_ = ~quint64(0);
