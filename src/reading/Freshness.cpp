@@ -17,7 +17,6 @@ qint64 Freshness::StaleAfterMs(qint32 fps) {
 void Freshness::Restart(const TMeterRec *meter) {
     arrivals_ = meter ? meter->Arrivals : 0;
     lastValueMs_ = Clock();
-    lastValueTime_ = WallClock();
     stale_ = false;
 }
 
@@ -31,10 +30,13 @@ bool Freshness::Check(const TMeterRec *meter) {
     if (meter->Arrivals != arrivals_) {
         arrivals_ = meter->Arrivals;
         lastValueMs_ = Clock();
-        lastValueTime_ = WallClock();
         stale_ = false;
     } else {
-        stale_ = Clock() - lastValueMs_ > StaleAfterMs(meter->Fps);
+        const qint64 silentMs = Clock() - lastValueMs_;
+        stale_ = silentMs > StaleAfterMs(meter->Fps);
+        // The time of day is looked up once, when it is shown: reading the local time costs a
+        // look at the time zone each time, and values arrive many times a second.
+        if (stale_ && !wasStale) lastValueTime_ = WallClock().addMSecs(-silentMs);
     }
     return stale_ != wasStale;
 }

@@ -30,7 +30,7 @@ public:
     // Looks at the meter's count of values; returns true when the stale state changed.
     bool Check(const TMeterRec *meter);
     bool Stale() const { return stale_; }
-    // The time of day of the last new value (or of the restart).
+    // While stale: the time of day of the last new value (or of the restart).
     QTime LastValueTime() const { return lastValueTime_; }
 
 private:

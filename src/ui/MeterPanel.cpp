@@ -1,5 +1,7 @@
 #include "ui/MeterPanel.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
@@ -37,6 +39,10 @@ constexpr int MaxReadoutFontSize = 100;
 constexpr int FreshnessCheckMs = 250;
 // A screen reader hears a changing reading at most this often.
 constexpr int AnnounceMs = 1000;
+
+bool FixedPitchLatin1(const QString &text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+}
 }  // namespace
 
 MeterPanel::MeterPanel(const MeterTable &meters, MeterSelection &selection,
@@ -218,8 +224,11 @@ void MeterPanel::UpdateReading() {
     const TMeterRec *meter = CurrentMeterRec();
     if (!Reading.UpdateReading(meter, gauge, text)) return;
     LevelMeterGauge->SetValue(gauge);
+    // The readout's face has a fixed pitch: a text of the old length in characters it carries
+    // keeps the label's width, and the layout of a new size is left out for most readings.
+    const bool sameWidth = text.size() == LevelLbl->text().size() && FixedPitchLatin1(text);
     LevelLbl->setText(text);
-    LevelLbl->adjustSize();
+    if (!sameWidth) LevelLbl->adjustSize();
     Announce(text);
     // A stale reading comes back with the first value of its meter.
     if (freshness_.Stale() && freshness_.Check(meter)) ShowFreshness();

@@ -268,6 +268,7 @@ TEST(EndToEnd, ASilentRadioIsNoticedAndTheReadingShownStale) {
     auto main = std::make_unique<TMain>(o);
     qint64 now = 0;
     main->ReadingFreshness().Clock = [&] { return now; };
+    main->ReadingFreshness().WallClock = [] { return QTime(12, 0, 0); };
     main->show();
     ASSERT_TRUE(WaitUntil([&] { return main->Discovery.DiscoveryUDPport.Active(); }));
     Announce(*main, radio.Port());
@@ -290,8 +291,8 @@ TEST(EndToEnd, ASilentRadioIsNoticedAndTheReadingShownStale) {
     EXPECT_GT(now, 2000);
     EXPECT_FALSE(main->LevelLbl->isEnabled());
     EXPECT_FALSE(main->LevelMeterGauge->isEnabled());
-    EXPECT_TRUE(main->statusBar()->currentMessage().startsWith("No data since "))
-        << main->statusBar()->currentMessage().toStdString();
+    // The time of its last value: stale at 12:00:00, just over 2 s after it was seen.
+    EXPECT_EQ(main->statusBar()->currentMessage(), "No data since 11:59:57");
     // The next value of its own brings it back.
     send(19, 1408);
     ASSERT_TRUE(WaitUntil([&] { return !main->ReadingStale(); }));

@@ -160,6 +160,25 @@ TEST(MainWindow, PopupResponseAndReadoutFontSize) {
     EXPECT_EQ(f.main->Panel1->height(), f.main->LevelLbl->height() + 1);
 }
 
+TEST(MainWindow, TheReadoutAlwaysFitsItsText) {
+    // The label is laid out again only when its width can change: every length must still fit.
+    MainFixture f;
+    f.Start();
+    f.FeedCatalogue();
+    f.Pick(f.main->SourceCombo, "TX");
+    f.Pick(f.main->NameCombo, "FWDPWR");
+    const int raws[] = {40 * 128, 41 * 128, 5 * 128, 53 * 128, 0, -20 * 128, 50 * 128};
+    for (int raw : raws) {
+        f.Reading(19, raw);
+        EXPECT_GE(f.main->LevelLbl->width(), f.main->LevelLbl->sizeHint().width())
+            << f.main->LevelLbl->text().toStdString();
+    }
+    f.main->MaxBtn->click();  // a tag lengthens the text
+    f.Reading(19, 7 * 128);
+    EXPECT_GE(f.main->LevelLbl->width(), f.main->LevelLbl->sizeHint().width())
+        << f.main->LevelLbl->text().toStdString();
+}
+
 TEST(MainWindow, AHandEditedReadoutSizeIsShownAtMost100Points) {
     MainFixture f;
     {
