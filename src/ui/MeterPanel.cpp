@@ -16,6 +16,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/LevelMeter.h"
+#include "ui/ReadoutLabel.h"
 
 Q_LOGGING_CATEGORY(lcPanel, "dorv.ui.panel")
 
@@ -76,7 +77,7 @@ void MeterPanel::BuildLayout() {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setAutoFillBackground(true);
     Panel1->setPalette(pal);
-    LevelLbl = new QLabel(Panel1);
+    LevelLbl = new ReadoutLabel(Panel1);
     LevelLbl->setObjectName(QStringLiteral("LevelLbl"));
     QFont readout = CourierFont();
     readout.setBold(true);
