@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "base/TextUtil.h"
@@ -26,10 +27,10 @@ StripChart::StripChart(MeterTable &meters, Settings &settings, std::function<int
     sampleTimer_->setTimerType(Qt::PreciseTimer);
     rateTimer_->setTimerType(Qt::PreciseTimer);
     rateTimer_->setInterval(RateIntervalMs);
-    // A tick still pending when its timer was stopped is dropped.
-    connect(sampleTimer_, &QTimer::timeout, this, [this] {
-        if (sampleTimer_->isActive()) PlotTimerTimer1();
-    });
+    sampleTimer_->setSingleShot(true);
+    sampleClock_.start();
+    ClockMs = [this] { return sampleClock_.elapsed(); };
+    connect(sampleTimer_, &QTimer::timeout, this, &StripChart::OnSampleTimer);
     connect(rateTimer_, &QTimer::timeout, this, [this] {
         if (rateTimer_->isActive()) PlotTimerTimer2();
     });
@@ -57,17 +58,23 @@ qint32 StripChart::BufferMB() const {
 }
 
 bool StripChart::Enabled1() const {
-    return sampleTimer_->isActive();
+    return sampling_;
 }
 bool StripChart::Enabled2() const {
     return rateTimer_->isActive();
 }
 
 void StripChart::SetEnabled1(bool on) {
-    if (!on)
+    if (!on) {
+        // Ticks not taken yet are dropped, as a stopped timer drops its pending tick.
+        sampling_ = false;
         sampleTimer_->stop();
-    else if (!sampleTimer_->isActive())
-        sampleTimer_->start();
+        wakeMs_ = -1;
+    } else if (!sampling_) {
+        sampling_ = true;
+        nextDueMs_ = ClockMs() + std::max(1, interval1_);
+        heldSample_ = chartSample_;
+    }
 }
 
 void StripChart::SetEnabled2(bool on) {
@@ -152,9 +159,13 @@ void StripChart::OnSettingChanged(SettingKey key) {
 
 void StripChart::ApplyChartInterval() {
     const qint32 ms = std::max(1, settings_->ChartInterval);
+    // A new interval restarts the ticks' period from now, as it restarts a running timer.
+    if (interval1_ != ms && sampling_) {
+        CatchUp();
+        nextDueMs_ = ClockMs() + ms;
+        if (wakeMs_ >= 0) WakeForNextSample();
+    }
     interval1_ = ms;
-    // Setting an interval restarts a running timer's period; only a new one does that.
-    if (sampleTimer_->interval() != ms) sampleTimer_->setInterval(ms);
     SampleStep = ms * DaysPerMs;
     UpdateChartStatus();
 }
@@ -200,17 +211,98 @@ QString StripChart::BufferTimeText(qint64 seconds) {
 }
 
 void StripChart::PlotTimerTimer1() {
-    SampleTime = SampleTime + SampleStep;
-    AddPoint(SampleTime, chartSample_);
+    TakeTick(chartSample_);
     emit Sampled();
+}
+
+void StripChart::TakeTick(double y) {
+    SampleTime = SampleTime + SampleStep;
+    AddPoint(SampleTime, y);
+}
+
+void StripChart::CatchUp() {
+    if (TakeDueTicks()) emit Sampled();
+}
+
+bool StripChart::TakeDueTicks() {
+    if (!sampling_) return false;
+    qint64 ticks = 0;
+    const qint64 now = ClockMs();
+    const qint64 interval = std::max(1, interval1_);
+    if (nextDueMs_ <= now) {
+        // After a stall longer than the rate tick's period, the ticks missed beyond it are
+        // dropped, as a timer drops the ticks it missed.
+        ticks = (now - nextDueMs_) / interval + 1;
+        const qint64 most = 2 * RateIntervalMs / interval + 2;
+        if (ticks > most) {
+            nextDueMs_ += (ticks - most) * interval;
+            ticks = most;
+        }
+        for (qint64 i = 0; i < ticks; ++i)
+            TakeTick(heldSample_);
+        nextDueMs_ += ticks * interval;
+    }
+    heldSample_ = chartSample_;
+    return ticks > 0;
+}
+
+void StripChart::SampleChanged() {
+    if (!sampling_) return;
+    const double before = heldSample_;
+    const bool took = TakeDueTicks();
+    if (std::memcmp(&before, &heldSample_, sizeof before) != 0) WakeForNextSample();
+    if (took) emit Sampled();
+}
+
+void StripChart::WakeForNextSample() {
+    WakeAt(nextDueMs_);
+}
+
+void StripChart::WakeForSampleAt(double x) {
+    if (!sampling_) return;
+    if (!(SampleStep > 0.0)) {
+        WakeForNextSample();
+        return;
+    }
+    // Ticks still to come before one lands at x or beyond; a hair early rather than late.
+    const double ahead = std::ceil((x - SampleTime) / SampleStep - 1e-6);
+    const qint64 ticks = ahead >= 1.0 ? qint64(std::min(ahead, 1e9)) : 1;
+    WakeAt(nextDueMs_ + (ticks - 1) * std::max(1, interval1_));
+}
+
+void StripChart::WakeAt(qint64 ms) {
+    if (!sampling_) return;
+    // A wake set for an earlier tick still to be taken serves this wish too; one whose tick
+    // was taken meanwhile (by a changed reading) serves nothing.
+    if (sampleTimer_->isActive() && wakeMs_ >= nextDueMs_ && wakeMs_ <= ms) return;
+    wakeMs_ = ms;
+    sampleTimer_->start(int(std::clamp<qint64>(ms - ClockMs(), 0, 1 << 30)));
+}
+
+qint64 StripChart::WakeDueMs() const {
+    return sampleTimer_->isActive() ? wakeMs_ : -1;
+}
+
+void StripChart::OnSampleTimer() {
+    if (!sampling_) return;
+    const qint64 wanted = wakeMs_;
+    wakeMs_ = -1;
+    if (TakeDueTicks()) {
+        emit Sampled();
+    } else if (wanted > ClockMs()) {
+        WakeAt(wanted);  // woke a little early
+    }
 }
 
 void StripChart::PlotTimerTimer2() {
     RateText = QStringLiteral("Samples/Sec: ") + QString::number(sampleCount_);
     sampleCount_ = 0;
+    // The ticks due so far belong to the clock being put back.
+    TakeDueTicks();
     SampleTime = Now();
     SetEnabled1(true);
     emit StatusChanged();
+    emit Sampled();  // the clock moved: whoever waits for a tick asks again
 }
 
 void StripChart::AddPoint(double x, double y) {

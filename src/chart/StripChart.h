@@ -3,6 +3,7 @@
 // window only shows this model and forwards its events to it.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -45,6 +46,8 @@ public:
 
     // The clock, as a day number; local time now unless a test sets it.
     std::function<double()> Now;
+    // The sample ticks' clock in milliseconds; a steady clock unless a test sets it.
+    std::function<qint64()> ClockMs;
     // Shows the chart window, or brings it to the front when it is shown already.
     std::function<void()> ShowChartWindow;
     std::function<bool()> ChartWindowVisible;
@@ -63,6 +66,18 @@ public:
     static QString BufferTimeText(qint64 seconds);
     // Sample tick: advances the sample clock and adds the latest reading.
     void PlotTimerTimer1();
+    // The reading behind chartSample has just been updated. The ticks due before it came are
+    // taken with the reading they saw, and a changed reading is taken at the next tick, on time.
+    void SampleChanged();
+    // Takes every tick due by now, each with the reading it saw.
+    void CatchUp();
+    // Whoever shows the points asks for the ticks that would change the picture: the tick
+    // whose time reaches x (a new pixel column), or the next one. Ticks nobody asked for are
+    // taken later, all at once, with the reading they saw: a steady reading costs no wake-up.
+    void WakeForSampleAt(double x);
+    void WakeForNextSample();
+    // When (ClockMs) the sample clock is set to wake; -1 when it sleeps until asked.
+    qint64 WakeDueMs() const;
     // Rate tick: shows the datagram rate, puts the clock back on the wall clock, starts timer 1.
     void PlotTimerTimer2();
 
@@ -164,8 +179,20 @@ private:
     std::function<int()> currentMeter_;
     const double &chartSample_;
     qint32 &sampleCount_;
-    QTimer *sampleTimer_ = nullptr;  // timer 1: a point every ChartInterval
-    QTimer *rateTimer_ = nullptr;    // timer 2: the datagram rate, once a second
+    bool TakeDueTicks();
+    void WakeAt(qint64 ms);
+    void OnSampleTimer();
+    void TakeTick(double y);
+
+    // Timer 1 ticks every ChartInterval from the moment it was enabled, in sampleClock_ time;
+    // sampleTimer_ wakes the program only for the ticks somebody needs to see now.
+    QTimer *sampleTimer_ = nullptr;
+    QElapsedTimer sampleClock_;
+    bool sampling_ = false;
+    qint64 nextDueMs_ = 0;         // when the first tick not yet taken was due
+    qint64 wakeMs_ = -1;           // when sampleTimer_ is set to wake, -1 when it is not
+    double heldSample_ = 0;        // the reading since the last catch-up
+    QTimer *rateTimer_ = nullptr;  // timer 2: the datagram rate, once a second
     qint32 interval1_ = 0;
     quint64 revision_ = 0;
     bool reopened_ = false;

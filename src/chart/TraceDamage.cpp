@@ -67,6 +67,20 @@ void TraceDamage::Add(int c0, int r0, int c1, int r1) {
     dirty_ |= box.adjusted(-Slack, -Slack, Slack, Slack) & clip_;
 }
 
+bool TraceDamage::NewestRunDrawn(const ChartChannel &ch) {
+    if (!drawn_ || ch.Generation() != generation_ || ch.TailSeq() != tail_) return false;
+    if (!settled_) {
+        // As Take would find it; when it would find the drawing lost, Take works it out again.
+        if (tail_ <= ch.HeadSeq()) return false;
+        Settle(ch);
+        if (visibleFrom_ <= ch.HeadSeq() && ch.HeadSeq() > headAtDraw_) {
+            settled_ = false;
+            return false;
+        }
+    }
+    return hasLast_ && runDrawn_;
+}
+
 QRect TraceDamage::Take(const ChartChannel &ch) {
     if (!drawn_) return {};
     bool lost = ch.Generation() != generation_ || ch.TailSeq() < tail_;

@@ -19,6 +19,10 @@ public:
     // afterwards.
     QRect Take(const ChartChannel &channel);
 
+    // Whether the newest column's run is drawn through, with nothing new since: then another
+    // point level with the newest changes nothing unless it lands in a new column.
+    bool NewestRunDrawn(const ChartChannel &channel);
+
     // Beyond this many new points at once, the whole trace is taken as changed.
     static constexpr qint64 MaxTracked = 65536;
 

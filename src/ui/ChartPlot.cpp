@@ -203,6 +203,16 @@ QRect ChartPlot::TakeTraceDamage() {
     return damage_.Take(chart_.Channel);
 }
 
+void ChartPlot::AskForNextSample() {
+    const ChartChannel &ch = chart_.Channel;
+    if (ch.TailSeq() > ch.HeadSeq() && damage_.NewestRunDrawn(ch)) {
+        const PixelMap x = AxisPixelMap(xAxis);
+        chart_.WakeForSampleAt(x.ValueAt(x(ch.LastX()) + 0.5));
+    } else {
+        chart_.WakeForNextSample();
+    }
+}
+
 void ChartPlot::paintEvent(QPaintEvent *event) {
     QCPPainter painter(this);
     if (!painter.isActive()) return;

@@ -46,6 +46,9 @@ public:
     // The part of the plot that new points changed since the plot was last drawn or this was
     // last asked (empty: nothing to repaint), as long as the axes stand.
     QRect TakeTraceDamage();
+    // Asks the chart for the next tick that can change the trace with the readings alone: the
+    // next one, or once the newest column is drawn through, the first in the next column.
+    void AskForNextSample();
 
     ChannelPlottable *Channel1 = nullptr;
     QCPTextElement *Title = nullptr;

@@ -520,6 +520,7 @@ void TMain::ApplyMeterRange() {
 
 void TMain::UpdateReading() {
     Panel->UpdateReading();
+    Chart.SampleChanged();
 }
 
 void TMain::SetResponseMode(int mode) {

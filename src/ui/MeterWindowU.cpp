@@ -122,6 +122,7 @@ void TMeterWindow::MeterUpdated(int meter) {
     if (meter != Selection.CurrentMeter) return;
     ++sampleCount_;
     Panel->UpdateReading();
+    if (chart_) chart_->SampleChanged();
 }
 
 void TMeterWindow::Reset() {

@@ -222,6 +222,7 @@ void TPlot::Active1Click() {
 
 void TPlot::ToggleActive() {
     active_ = !active_;
+    if (!active_) chart_.CatchUp();  // the ticks due before the pause keep their points
     chart_.SetEnabled1(active_);
     chart_.SetEnabled2(active_);
     Active1->setChecked(active_);
@@ -328,18 +329,20 @@ void TPlot::FollowSample() {
 }
 
 void TPlot::RedrawIfChanged() {
-    if (chart_.Revision() == drawnRevision_) return;
-    drawnRevision_ = chart_.Revision();
-    if (XYplot->SyncFromModel()) {
-        XYplot->replot(QCustomPlot::rpQueuedRefresh);
-        ++redraws_;
-    } else if (const QRect damage = XYplot->TakeTraceDamage(); !damage.isEmpty()) {
-        XYplot->update(damage);
-        ++repaints_;
-    } else {
-        return;  // the picture would not change
+    if (chart_.Revision() != drawnRevision_) {
+        drawnRevision_ = chart_.Revision();
+        if (XYplot->SyncFromModel()) {
+            XYplot->replot(QCustomPlot::rpQueuedRefresh);
+            ++redraws_;
+            sinceRedraw_.start();
+        } else if (const QRect damage = XYplot->TakeTraceDamage(); !damage.isEmpty()) {
+            XYplot->update(damage);
+            ++repaints_;
+            sinceRedraw_.start();
+        }
     }
-    sinceRedraw_.start();
+    // The sample clock wakes the program only for the ticks the picture can show.
+    if (isVisible()) XYplot->AskForNextSample();
 }
 
 QPrinter &TPlot::Printer() {
@@ -446,6 +449,7 @@ void TPlot::SaveChartAs(const QString &path, SaveFormat format) {
         case SaveFormat::CsvWhole:
             break;
     }
+    chart_.CatchUp();  // the points of ticks due that the picture did not need yet
     const ChartChannel &ch = chart_.Channel;
     const bool whole = format == SaveFormat::CsvWhole;
     const double xLo = whole ? -HUGE_VAL : chart_.XAxis.Min;

@@ -166,6 +166,71 @@ TEST_F(ChartFixture, TimersDriveTheTicks) {
     EXPECT_FALSE(chart.Enabled1());
 }
 
+// The sample clock sleeps through a steady reading: ticks are taken when the reading changes,
+// at the rate tick or when asked, each with the reading it saw; a changed reading wakes the
+// clock for the next tick, and whoever shows the points may ask for a later one.
+TEST_F(ChartFixture, TicksAreTakenWithTheReadingTheySaw) {
+    qint64 clock = 1000;
+    chart.ClockMs = [&] { return clock; };
+    Select(Meter);  // 25 ms
+    now = Noon;
+    sample = -50;
+    chart.PlotTimerTimer2();  // ticks due at 1025, 1050, ...
+    EXPECT_EQ(chart.WakeDueMs(), -1);
+    clock = 1060;
+    chart.SampleChanged();  // the same reading: two ticks taken, no wake
+    EXPECT_EQ(chart.Channel.Count(), 2);
+    EXPECT_EQ(chart.WakeDueMs(), -1);
+    sample = -40;
+    chart.SampleChanged();
+    EXPECT_EQ(chart.Channel.Count(), 2);
+    EXPECT_EQ(chart.WakeDueMs(), 1075);  // the new reading, on time
+    clock = 1130;
+    sample = -30;
+    chart.SampleChanged();  // 1075 and 1100 saw -40, 1125 too
+    ASSERT_EQ(chart.Channel.Count(), 5);
+    EXPECT_EQ(chart.Channel.Y(1), -50.0f);
+    EXPECT_EQ(chart.Channel.Y(2), -40.0f);
+    EXPECT_EQ(chart.Channel.Y(4), -40.0f);
+    EXPECT_DOUBLE_EQ(chart.Channel.LastX(), Noon + 125 * Ms);
+    clock = 1150;
+    chart.CatchUp();
+    EXPECT_EQ(chart.Channel.Y(5), -30.0f);
+
+    // A wish for a later tick: the first whose time reaches x; an earlier wish wins.
+    chart.SetEnabled1(false);
+    EXPECT_EQ(chart.WakeDueMs(), -1);
+    chart.SetEnabled1(true);  // ticks from now: 1175, 1200, 1225, ...
+    chart.WakeForSampleAt(chart.SampleTime + 2.5 * chart.SampleStep);
+    EXPECT_EQ(chart.WakeDueMs(), 1225);
+    chart.WakeForSampleAt(chart.SampleTime + 9 * chart.SampleStep);
+    EXPECT_EQ(chart.WakeDueMs(), 1225);
+    chart.WakeForNextSample();
+    EXPECT_EQ(chart.WakeDueMs(), 1175);
+
+    // After a stall, about two seconds of ticks at most, as a timer drops the ticks it missed.
+    const qint64 before = chart.Channel.Count();
+    clock += 60000;
+    chart.CatchUp();
+    EXPECT_EQ(chart.Channel.Count() - before, 2 * 1000 / 25 + 2);
+    // A rate tick takes what is due before it puts the clock back.
+    clock += 100;
+    chart.PlotTimerTimer2();
+    EXPECT_EQ(chart.Channel.Count() - before, 2 * 1000 / 25 + 2 + 4);
+}
+
+// On the real clock, the wake a changed reading asks for takes its tick without a rate tick.
+TEST_F(ChartFixture, AChangedReadingIsTakenAtTheNextTick) {
+    settings.Set(SettingKey::ChartInterval, 5);
+    Select(Meter);
+    chart.SetEnabled2(false);
+    chart.SetEnabled1(true);
+    sample = -20;
+    chart.SampleChanged();
+    ASSERT_TRUE(WaitUntil([&] { return chart.Channel.Count() >= 1; }));
+    EXPECT_EQ(chart.Channel.Y(chart.Channel.Count() - 1), -20.0f);
+}
+
 TEST_F(ChartFixture, IntervalBelowOneMillisecondRunsAtOne) {
     settings.Set(SettingKey::ChartInterval, 0);  // hand-edited settings file
     Select(Meter);

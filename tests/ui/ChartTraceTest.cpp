@@ -226,6 +226,40 @@ TEST(TraceDamage, CoversEveryChangedPixel) {
     }
 }
 
+// When the tracker finds the newest column drawn through, one more point level with the newest
+// in that column changes no pixel: the chart need not wake the program for it.
+TEST(TraceDamage, ALevelPointInADrawnThroughColumnChangesNothing) {
+    ChartChannel ch(100000);
+    const double x0 = 45000.0, step = 25.0 / 86400000;
+    FillLikeSampling(ch, 3000, x0, step, 5, 20);
+    const View v{x0, 6000 * step, -90, 60};
+    const QPen pen(Qt::red, 0);
+    const PixelMap xMap = XMap(v);
+    TraceDamage damage;
+    damage.Reset(ch, xMap, YMap(v), Clip);
+    std::mt19937 rng(9);
+    int probed = 0;
+    for (int k = 0; k < 400; ++k) {
+        // A run of the same reading now and then, as a steady meter gives.
+        const double y = rng() % 3 ? ch.Y(ch.Count() - 1) : -80.0 + rng() % 50;
+        ch.Add(ch.LastX() + step, y);
+        damage.Take(ch);
+        const double next = ch.LastX() + step;
+        if (!damage.NewestRunDrawn(ch) || xMap(next) != xMap(ch.LastX())) continue;
+        ++probed;
+        const QImage before = Reduced(ch, v, pen);
+        ch.Add(next, ch.Y(ch.Count() - 1));
+        EXPECT_TRUE(damage.Take(ch).isEmpty()) << "step " << k;
+        ASSERT_EQ(Reduced(ch, v, pen), before) << "step " << k;
+    }
+    EXPECT_GT(probed, 50);
+    // Nothing drawn, or points not yet looked at: the next point may change the picture.
+    TraceDamage fresh;
+    EXPECT_FALSE(fresh.NewestRunDrawn(ch));
+    ch.Add(ch.LastX() + step, -60);
+    EXPECT_FALSE(damage.NewestRunDrawn(ch));
+}
+
 TEST(TraceDamage, ClearAndDroppedPointsRepaintTheWholeTrace) {
     ChartChannel ch(1000);
     FillLikeSampling(ch, 900, 45000.0, 1e-6, 3);

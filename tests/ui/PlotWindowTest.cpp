@@ -442,6 +442,33 @@ TEST_F(PlotWindow, NewPointsRepaintOnlyWhatChanged) {
     EXPECT_EQ(plot->RedrawCount() + plot->RepaintCount(), before);
 }
 
+// Watching a steady reading, the chart wakes the program about once a pixel column rather than
+// at every tick; a changed reading wakes it at the next tick.
+TEST_F(PlotWindow, ASteadyReadingWakesTheProgramOncePerColumn) {
+    ShowPlot();
+    Quiet();
+    qint64 clock = 0;
+    chart.ClockMs = [&] { return clock; };
+    now = Noon;
+    sample = -60;
+    chart.PlotTimerTimer2();  // ticks every 25 ms from now
+    int wakes = 0;
+    while (chart.Channel.Count() < 200) {
+        ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
+        const qint64 due = chart.WakeDueMs();
+        ASSERT_GT(due, clock) << "after " << chart.Channel.Count() << " points";
+        clock = due;
+        chart.CatchUp();
+        ++wakes;
+    }
+    const double perColumn = 150.0 * 40 / plot->XYplot->axisRect()->width();
+    EXPECT_LE(wakes, int(200 / perColumn) + 5) << perColumn << " ticks a column";
+    ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
+    sample = -30;
+    chart.SampleChanged();
+    EXPECT_EQ(chart.WakeDueMs(), clock + 25);
+}
+
 TEST_F(PlotWindow, PrintsTheChartToAPdf) {
     ShowPlot();
     Quiet();
