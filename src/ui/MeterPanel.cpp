@@ -16,7 +16,6 @@
 
 #include "ui/Fonts.h"
 #include "ui/LevelMeter.h"
-#include "ui/ReadoutLabel.h"
 
 Q_LOGGING_CATEGORY(lcPanel, "dorv.ui.panel")
 
@@ -40,10 +39,6 @@ constexpr int MaxReadoutFontSize = 100;
 constexpr int FreshnessCheckMs = 250;
 // A screen reader hears a changing reading at most this often.
 constexpr int AnnounceMs = 1000;
-
-bool FixedPitchLatin1(const QString &text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
-}
 }  // namespace
 
 MeterPanel::MeterPanel(const MeterTable &meters, MeterSelection &selection,
@@ -227,7 +222,7 @@ void MeterPanel::UpdateReading() {
     LevelMeterGauge->SetValue(gauge);
     // The readout's face has a fixed pitch: a text of the old length in characters it carries
     // keeps the label's width, and the layout of a new size is left out for most readings.
-    const bool sameWidth = text.size() == LevelLbl->text().size() && FixedPitchLatin1(text);
+    const bool sameWidth = LevelLbl->KeepsWidthFor(text);
     LevelLbl->setText(text);
     if (!sameWidth) LevelLbl->adjustSize();
     Announce(text);

@@ -12,6 +12,7 @@
 #include "reading/Freshness.h"
 #include "reading/ReadingPipeline.h"
 #include "ui/ColorScheme.h"
+#include "ui/ReadoutLabel.h"
 
 class LevelMeter;
 class QAction;
@@ -29,7 +30,7 @@ public:
 
     // --- Widgets, named as on the main window's form ---
     QWidget *Panel1 = nullptr;
-    QLabel *LevelLbl = nullptr;
+    ReadoutLabel *LevelLbl = nullptr;
     LevelMeter *LevelMeterGauge = nullptr;
     QComboBox *SourceCombo = nullptr;
     QComboBox *NameCombo = nullptr;

@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QVarLengthArray>
+#include <algorithm>
 
 ReadoutLabel::ReadoutLabel(QWidget *parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
@@ -24,13 +25,42 @@ void ReadoutLabel::paintEvent(QPaintEvent *event) {
     QLabel::paintEvent(event);
 }
 
-bool ReadoutLabel::paintFromGlyphs(QPainter &painter) {
-    if (!fontKnown_) {
-        raw_ = QRawFont::fromFont(font());
-        fixedPitch_ = QFontInfo(font()).fixedPitch() && raw_.isValid();
-        glyphs_.fill(0);
-        fontKnown_ = true;
+void ReadoutLabel::knowFont() {
+    if (fontKnown_) return;
+    raw_ = QRawFont::fromFont(font());
+    fixedPitch_ = QFontInfo(font()).fixedPitch() && raw_.isValid();
+    glyphs_.fill(0);
+    fontKnown_ = true;
+}
+
+bool ReadoutLabel::glyphFor(QChar ch, quint32 &glyph, qreal &advance) {
+    const ushort c = ch.unicode();
+    if (c >= glyphs_.size()) return false;
+    if (glyphs_[c] == 0) {
+        int count = 1;
+        quint32 found = 0;
+        if (!raw_.glyphIndexesForChars(&ch, 1, &found, &count) || count != 1 || found == 0)
+            return false;  // not in this face: a plain label finds a fallback
+        QPointF step;
+        raw_.advancesForGlyphIndexes(&found, &step, 1);
+        glyphs_[c] = found;
+        advances_[c] = step.x();
     }
+    glyph = glyphs_[c];
+    advance = advances_[c];
+    return true;
+}
+
+bool ReadoutLabel::KeepsWidthFor(const QString &s) {
+    knowFont();
+    if (!fixedPitch_ || s.size() != text().size()) return false;
+    quint32 glyph = 0;
+    qreal advance = 0;
+    return std::all_of(s.begin(), s.end(), [&](QChar c) { return glyphFor(c, glyph, advance); });
+}
+
+bool ReadoutLabel::paintFromGlyphs(QPainter &painter) {
+    knowFont();
     // Only the label's own plain left-aligned look is drawn here.
     if (!fixedPitch_ || textFormat() != Qt::PlainText || frameWidth() != 0 || margin() != 0 ||
         indent() > 0 || (alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft)
@@ -43,22 +73,10 @@ bool ReadoutLabel::paintFromGlyphs(QPainter &painter) {
     const qreal baseline = area.top() + (area.height() - fm.height()) / 2 + fm.ascent();
     qreal x = area.left();
     for (int i = 0; i < s.size(); ++i) {
-        const ushort c = s.at(i).unicode();
-        if (c >= glyphs_.size()) return false;
-        if (glyphs_[c] == 0) {
-            const QChar ch(c);
-            int count = 1;
-            quint32 glyph = 0;
-            if (!raw_.glyphIndexesForChars(&ch, 1, &glyph, &count) || count != 1 || glyph == 0)
-                return false;  // not in this face: a plain label finds a fallback
-            QPointF advance;
-            raw_.advancesForGlyphIndexes(&glyph, &advance, 1);
-            glyphs_[c] = glyph;
-            advances_[c] = advance.x();
-        }
-        indexes[i] = glyphs_[c];
+        qreal advance = 0;
+        if (!glyphFor(s.at(i), indexes[i], advance)) return false;
         positions[i] = QPointF(x, baseline);
-        x += advances_[c];
+        x += advance;
     }
     QGlyphRun run;
     run.setRawFont(raw_);

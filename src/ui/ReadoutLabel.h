@@ -15,6 +15,9 @@ class ReadoutLabel : public QLabel {
 public:
     explicit ReadoutLabel(QWidget *parent = nullptr);
 
+    // Whether text would take exactly the width of the text shown now: as long, in a fixed-pitch
+    // face that holds each of its characters. Then the label need not be laid out again.
+    bool KeepsWidthFor(const QString &text);
     // Whether the last paint took the glyph path (tests).
     bool PaintedFromGlyphs() const { return paintedFromGlyphs_; }
 
@@ -24,6 +27,9 @@ protected:
 
 private:
     bool paintFromGlyphs(QPainter &painter);
+    void knowFont();
+    // The face's glyph for a Latin-1 character, looked up once; false when it has none.
+    bool glyphFor(QChar c, quint32 &glyph, qreal &advance);
 
     QRawFont raw_;
     bool fixedPitch_ = false;

@@ -75,3 +75,29 @@ TEST(ReadoutLabel, OtherTextIsDrawnAsAPlainLabelDrawsIt) {
     Render(readout);
     EXPECT_FALSE(readout.PaintedFromGlyphs());
 }
+
+// The panel lays the readout out again only when the width can change: a text as long as the
+// one shown keeps it only in a fixed-pitch face that holds every character.
+TEST(ReadoutLabel, KnowsWhenATextKeepsItsWidth) {
+    const struct {
+        QFont font;
+        QString shown, next;
+        bool keeps;
+    } cases[] = {
+        {Readout(24), "49.8 dBm  95.5 W", "50.1 dBm 102.3 W", true},
+        {Readout(24), "31.2 \u00b0C", "-1.5 \u00b0C", true},
+        {Readout(24), "9.8 dBm", "10.2 dBm", false},       // longer
+        {Readout(24), "12.0 Ohm", "12.0 \u03a9 ", false},  // beyond Latin-1
+        {TahomaFont(24), "11.1 dBm", "88.8 dBm", false},   // varying width
+    };
+    for (const auto &c : cases) {
+        ReadoutLabel readout;
+        readout.setFont(c.font);
+        readout.setText(c.shown);
+        readout.adjustSize();
+        EXPECT_EQ(readout.KeepsWidthFor(c.next), c.keeps) << c.next.toStdString();
+        if (!c.keeps) continue;
+        readout.setText(c.next);
+        EXPECT_EQ(readout.sizeHint(), readout.size()) << c.next.toStdString();
+    }
+}
