@@ -141,6 +141,20 @@ void BM_SampleTickWorst(benchmark::State &state) {
 }
 BENCHMARK(BM_SampleTickWorst)->Arg(10)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The zooms compared with the stock graph: buffer MB and points in view, from zoomed in to the
+// whole 1024 MB buffer.
+void Zooms(benchmark::internal::Benchmark *b) {
+    for (const auto &[mb, points] : {std::pair<int64_t, int64_t>{10, 40},
+                                     {10, 600},
+                                     {10, 6000},
+                                     {10, 24000},
+                                     {10, 96000},
+                                     {10, 416667},
+                                     {1024, 4266667},
+                                     {1024, 42666667}})
+        b->Args({mb, points});
+}
+
 // A full redraw (layout, title, axes, labels, grids, trace, and the paint of the widget) of the
 // program's plot and of the same plot with QCustomPlot's stock graph in place of the trace,
 // holding the same points, taken in turns in the same run. Arguments: ring budget in MB, points
@@ -215,16 +229,7 @@ void BM_RedrawVsStock(benchmark::State &state) {
     state.counters["trace_px"] = oursPixels;
     if (paints.n < state.iterations()) state.SkipWithError("the redraws did not paint the widget");
 }
-BENCHMARK(BM_RedrawVsStock)
-    ->Args({10, 40})
-    ->Args({10, 600})
-    ->Args({10, 6000})
-    ->Args({10, 24000})
-    ->Args({10, 96000})
-    ->Args({10, 416667})
-    ->Args({1024, 4266667})
-    ->Args({1024, 42666667})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawVsStock)->Apply(Zooms)->Unit(benchmark::kMillisecond);
 
 // The trace alone, drawn into an image of the plot's size with the plot's data area and pixel
 // maps: the program's reduction and segments against QCPGraph's own drawing of the same points.
@@ -298,16 +303,7 @@ void BM_TraceAloneVsStock(benchmark::State &state) {
     state.counters["stock_us"] = stockNs / n / 1e3;
     state.counters["ratio"] = oursNs / stockNs;
 }
-BENCHMARK(BM_TraceAloneVsStock)
-    ->Args({10, 40})
-    ->Args({10, 600})
-    ->Args({10, 6000})
-    ->Args({10, 24000})
-    ->Args({10, 96000})
-    ->Args({10, 416667})
-    ->Args({1024, 4266667})
-    ->Args({1024, 42666667})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceAloneVsStock)->Apply(Zooms)->Unit(benchmark::kMicrosecond);
 
 // The reduction alone, every point in view of a 660-pixel data area.
 void BM_ReduceAll(benchmark::State &state) {
