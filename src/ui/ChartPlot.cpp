@@ -3,10 +3,12 @@
 #include <QPainter>
 #include <QPicture>
 #include <cmath>
+#include <memory>
 
 #include "chart/DayTime.h"
 #include "chart/StripChart.h"
 #include "ui/ChannelPlottable.h"
+#include "ui/ChartBuffer.h"
 #include "ui/WinColor.h"
 
 namespace {
@@ -33,6 +35,35 @@ QCPRange PixelAlignedRange(const QCPRange &r, int widthPx, bool followingEnd) {
     const QCPRange aligned(k * pixel, k * pixel + r.size());
     return QCPRange::validRange(aligned) ? aligned : r;
 }
+
+// The title, measured once for its text and font instead of at every layout.
+class ChartTitle : public QCPTextElement {
+public:
+    using QCPTextElement::QCPTextElement;
+
+    QSize minimumOuterSizeHint() const override {
+        const QSize size = TextSize();
+        return {size.width() + mMargins.left() + mMargins.right(),
+                size.height() + mMargins.top() + mMargins.bottom()};
+    }
+    QSize maximumOuterSizeHint() const override {
+        return {QWIDGETSIZE_MAX, TextSize().height() + mMargins.top() + mMargins.bottom()};
+    }
+
+private:
+    QSize TextSize() const {
+        if (measuredText_ != mText || measuredFont_ != mFont) {
+            measuredText_ = mText;
+            measuredFont_ = mFont;
+            measured_ = QFontMetrics(mFont).boundingRect(0, 0, 0, 0, Qt::AlignCenter, mText).size();
+        }
+        return measured_;
+    }
+
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable QSize measured_;
+};
 
 void StyleGrid(QCPAxis *axis) {
     axis->grid()->setPen(QPen(GridColor, 0, Qt::SolidLine));
@@ -89,10 +120,11 @@ ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
     StyleGrid(yAxis);
 
     plotLayout()->insertRow(TitleRow);
-    Title = new QCPTextElement(this, QString(), QFont(font().family(), 14));
+    Title = new ChartTitle(this, QString(), QFont(font().family(), 14));
     plotLayout()->addElement(TitleRow, 0, Title);
     setAccessibleName(tr("Strip chart"));
 
+    setAutoAddPlottableToLegend(false);  // the legend is hidden: nothing to lay out
     Channel1 = new ChannelPlottable(xAxis, yAxis, chart_.Channel);
     Channel1->setName(QStringLiteral("Channel 1"));
 
@@ -103,11 +135,13 @@ ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
     removeLayer(layer(QStringLiteral("legend")));
     removeLayer(layer(QStringLiteral("overlay")));
     xAxis->layer()->setMode(QCPLayer::lmBuffered);
+    // Buffers of its own for the two: the lower one opaque, both able to scroll.
+    mPaintBuffers.clear();
+    for (const bool opaque : {true, false})
+        mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+            new ChartBuffer(viewport().size(), devicePixelRatioF(), opaque)));
     Channel1->SetPaintedByPlot(true);
-    connect(this, &QCustomPlot::afterReplot, this, [this] {
-        damage_.Reset(chart_.Channel, AxisPixelMap(xAxis), AxisPixelMap(yAxis),
-                      Channel1->TraceClip());
-    });
+    connect(this, &QCustomPlot::afterReplot, this, [this] { AfterDraw(0); });
 
     connect(xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
             [this](const QCPRange &r) {
@@ -140,6 +174,7 @@ bool ChartPlot::SyncFromModel() {
     }
     if (ticker_->Format != x.DateTimeFormat) {
         ticker_->Format = x.DateTimeFormat;
+        ++looks_;
         changed = true;
     }
     const QString &label = y.TitleShow ? y.Title : noLabel_;
@@ -150,6 +185,7 @@ bool ChartPlot::SyncFromModel() {
         QFont font = yAxis->labelFont();
         font.setPointSize(y.TitleFontSize);
         yAxis->setLabelFont(font);
+        ++looks_;
         changed = true;
     }
     if (applied_.title != chart_.TitleCaption || applied_.titlePoints != chart_.TitleFontSize) {
@@ -162,6 +198,7 @@ bool ChartPlot::SyncFromModel() {
         QFont font = Title->font();
         font.setPointSize(chart_.TitleFontSize);
         Title->setFont(font);
+        ++looks_;
         changed = true;
     }
     if (applied_.traceColor != chart_.TraceColor) {
@@ -176,6 +213,7 @@ bool ChartPlot::SyncFromModel() {
 
 void ChartPlot::ApplyColours(const ColorScheme &scheme) {
     colours_ = scheme;
+    ++looks_;
     setBackground(scheme.chartBackground);
     for (QCPAxis *axis : {xAxis, yAxis}) {
         // The time axis' lines are grey, the value axis' drawn like its labels.
@@ -199,6 +237,164 @@ void ChartPlot::resizeEvent(QResizeEvent *event) {
     if (SyncFromModel()) replot(rpQueuedRefresh);
 }
 
+void ChartPlot::Redraw() {
+    if (!DrawScrolled()) replot(rpQueuedRefresh);
+}
+
+ChartBuffer *ChartPlot::Buffer(int index) const {
+    return index < mPaintBuffers.size()
+               ? dynamic_cast<ChartBuffer *>(mPaintBuffers.at(index).data())
+               : nullptr;
+}
+
+void ChartPlot::updateLayout() {
+    // A scroll keeps the layout: only the time axis moved, and its labels keep their height.
+    if (scrollDrawing_) return;
+    QCustomPlot::updateLayout();
+    if (!mReplotting) return;
+    AnchorDots();
+    const QColor fill =
+        mBackgroundBrush.style() == Qt::SolidPattern ? mBackgroundBrush.color() : QColor(Qt::white);
+    for (int i = 0; ChartBuffer *buffer = Buffer(i); ++i) {
+        buffer->SetFill(fill);
+        buffer->PlanWhole();
+    }
+}
+
+void ChartPlot::AfterDraw(int scrolled) {
+    damage_.Reset(chart_.Channel, AxisPixelMap(xAxis), AxisPixelMap(yAxis), Channel1->TraceClip());
+    drawn_ = {true, viewport(), axisRect()->rect(), xAxis->range(), yAxis->range(), looks_};
+    lastScroll_ = scrolled;
+}
+
+bool ChartPlot::DrawScrolled() {
+    ChartBuffer *below = Buffer(0);
+    ChartBuffer *above = Buffer(1);
+    if (!below || !above || Buffer(2) || !below->Holds(viewport().size()) ||
+        !above->Holds(viewport().size()) || !GridRedrawsOverItself())
+        return false;
+    const int dx = ScrolledColumns();
+    if (dx == 0) return false;
+    // New points not yet painted, where they were.
+    const QRect pending = damage_.Take(chart_.Channel);
+
+    // The layers: below, the grid, clipped as the layers clip it, moves, the columns that came
+    // into view are cleared, and the grid is drawn again over the whole data area (its lines are
+    // opaque and aliased, so they come out the same where they were, and dotted lines start where
+    // a whole draw starts them). Above, the band of the time axis is drawn again.
+    axisRect()->update(QCPLayoutElement::upPreparation);  // the ticks for the new range
+    AnchorDots();
+    const QRect grid = axisRect()->rect().translated(0, -1) & viewport();
+    const QRect exposed = dx < 0 ? QRect(grid.right() + dx + 1, grid.top(), -dx, grid.height())
+                                 : QRect(grid.left(), grid.top(), dx, grid.height());
+    const QRect free = AxesFreeArea();
+    const QRect strip(0, free.bottom() + 1, viewport().width(),
+                      viewport().bottom() - free.bottom());
+    below->PlanPartial(grid, dx, exposed, grid);
+    above->PlanPartial(QRect(), 0, strip, strip);
+    scrollDrawing_ = true;
+    for (ChartBuffer *buffer : {below, above}) {
+        buffer->clear(Qt::transparent);
+        // Each buffer draws its own layers: the axes layer has the upper buffer, the layers before
+        // it share the lower one. The others' layerables are taken off their layers meanwhile
+        // (hiding a layer would hide the grids with the axes they belong to).
+        QList<QPair<QCPLayer *, QList<QCPLayerable *>>> away;
+        for (QCPLayer *layer : std::as_const(mLayers))
+            if ((layer->mode() == QCPLayer::lmBuffered) != (buffer == above))
+                away.append({layer, layer->children()});
+        for (const auto &[layer, children] : std::as_const(away))
+            for (QCPLayerable *child : children)
+                child->setLayer(static_cast<QCPLayer *>(nullptr));
+        if (const std::unique_ptr<QCPPainter> painter(buffer->startPainting()); painter->isActive())
+            QCustomPlot::draw(painter.get());
+        for (const auto &[layer, children] : std::as_const(away))
+            for (QCPLayerable *child : children)
+                child->setLayer(layer);
+    }
+    scrollDrawing_ = false;
+    below->PlanWhole();
+    above->PlanWhole();
+    AfterDraw(dx);
+
+    // On screen the picture in the data area moves, away from the value axis' ticks; the rest
+    // is painted from the layers.
+    scroll(dx, 0,
+           QRect(free.left(), grid.top() + 1, grid.right() - free.left() + 1,
+                 free.bottom() - grid.top()));
+    update(QRect(grid.left(), grid.top(), free.left() - grid.left(), grid.height()));
+    update(QRect(grid.left(), grid.top(), grid.width(), 1));
+    update(strip);
+    if (!pending.isEmpty()) update(pending.translated(dx, 0));
+    return true;
+}
+
+bool ChartPlot::GridRedrawsOverItself() const {
+    if (!notAntialiasedElements().testFlag(QCP::aeGrid) ||
+        !notAntialiasedElements().testFlag(QCP::aeSubGrid))
+        return false;
+    for (const QCPAxis *axis : {xAxis, yAxis})
+        for (const QPen &pen :
+             {axis->grid()->pen(), axis->grid()->subGridPen(), axis->grid()->zeroLinePen()})
+            if (pen.style() != Qt::NoPen && pen.color().alpha() != 255) return false;
+    return true;
+}
+
+int ChartPlot::ScrolledColumns() const {
+    if (!drawn_.valid || drawn_.looks != looks_ || drawn_.viewport != viewport() ||
+        drawn_.axisRect != axisRect()->rect() || drawn_.y != yAxis->range())
+        return 0;
+    const QCPRange x = xAxis->range();
+    const int width = axisRect()->width();
+    const double pixel = x.size() / std::max(1, width);
+    if (!(pixel > 0) || !(std::fabs(x.size() - drawn_.x.size()) <= pixel * 1e-3)) return 0;
+    const double shift = (drawn_.x.lower - x.lower) / pixel;
+    const double columns = std::round(shift);
+    if (!(std::fabs(shift - columns) <= 1e-3) || !(std::fabs(columns) < width)) return 0;
+    return int(columns);
+}
+
+QRect ChartPlot::AxesFreeArea() const {
+    // Each visible axis reaches into the data area by its longest inward tick.
+    QRect free = axisRect()->rect();
+    for (const QCPAxis *axis : axisRect()->axes()) {
+        if (!axis->visible()) continue;
+        const int reach = std::max({axis->tickLengthIn(), axis->subTickLengthIn(), 0}) +
+                          std::abs(axis->offset()) + 2;
+        switch (axis->axisType()) {
+            case QCPAxis::atLeft:
+                free.setLeft(free.left() + reach);
+                break;
+            case QCPAxis::atRight:
+                free.setRight(free.right() - reach);
+                break;
+            case QCPAxis::atTop:
+                free.setTop(free.top() + reach);
+                break;
+            case QCPAxis::atBottom:
+                free.setBottom(free.bottom() - reach);
+                break;
+        }
+    }
+    return free;
+}
+
+void ChartPlot::AnchorDots() {
+    QPen pen = yAxis->grid()->subGridPen();
+    const QList<qreal> pattern = pen.style() == Qt::SolidLine ? QList<qreal>() : pen.dashPattern();
+    qreal period = 0;
+    for (qreal step : pattern)
+        period += step;
+    const QCPRange x = xAxis->range();
+    const double pixel = x.size() / std::max(1, axisRect()->width());
+    if (!(period > 0) || !(pixel > 0)) return;
+    const double column = std::round(x.lower / pixel);
+    if (!(std::fabs(column) < 4.0e15)) return;
+    const qreal offset = std::fmod(column, double(period)) + (column < 0 ? period : 0.0);
+    if (pen.dashOffset() == offset) return;
+    pen.setDashOffset(offset);
+    yAxis->grid()->setSubGridPen(pen);
+}
+
 QRect ChartPlot::TakeTraceDamage() {
     return damage_.Take(chart_.Channel);
 }
@@ -216,14 +412,46 @@ void ChartPlot::AskForNextSample() {
 void ChartPlot::paintEvent(QPaintEvent *event) {
     QCPPainter painter(this);
     if (!painter.isActive()) return;
-    if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
-    drawBackground(&painter);
-    // The last buffer is the axes layer's, above the trace.
-    const int below = int(mPaintBuffers.size()) - 1;
-    for (int i = 0; i < below; ++i)
-        mPaintBuffers.at(i)->draw(&painter);
-    Channel1->PaintOnScreen(painter, event->rect());
-    if (below >= 0) mPaintBuffers.at(below)->draw(&painter);
+    const ChartBuffer *below = Buffer(0);
+    const ChartBuffer *above = Buffer(1);
+    if (!below || !above || Buffer(2)) {
+        // Layers arranged otherwise: the trace between the last buffer and those below it.
+        if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
+        const int last = int(mPaintBuffers.size()) - 1;
+        for (int i = 0; i < last; ++i)
+            mPaintBuffers.at(i)->draw(&painter);
+        Channel1->PaintOnScreen(painter, event->rect());
+        if (last >= 0) mPaintBuffers.at(last)->draw(&painter);
+        return;
+    }
+    auto copy = [&](const QImage &image, const QRect &part) {
+        const double ratio = image.devicePixelRatio();
+        painter.drawImage(QRectF(part), image,
+                          QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    };
+    // The axes, labels and title lie around the data area, reaching into it only at the axes:
+    // only those bands are blended over the trace.
+    const QRect all = rect();
+    const QRect free = AxesFreeArea() & all;
+    const QList<QRect> bands =
+        free.isEmpty()
+            ? QList<QRect>{all}
+            : QList<QRect>{
+                  QRect(all.left(), all.top(), all.width(), free.top() - all.top()),
+                  QRect(all.left(), free.bottom() + 1, all.width(), all.bottom() - free.bottom()),
+                  QRect(all.left(), free.top(), free.left() - all.left(), free.height()),
+                  QRect(free.right() + 1, free.top(), all.right() - free.right(), free.height())};
+    // Rectangle by rectangle, each clipped to itself: drawing clipped to a region (a scroll asks
+    // for several strips) takes the slow paths, line by line and in helper threads.
+    for (const QRect &part : event->region()) {
+        // The background and grid, opaque: copied, not blended.
+        painter.setClipRect(part);
+        copy(below->Image(), part & all);
+        Channel1->PaintOnScreen(painter, part);
+        painter.setClipRect(part);
+        for (const QRect &band : bands)
+            if (const QRect area = band & part; !area.isEmpty()) copy(above->Image(), area);
+    }
 }
 
 void ChartPlot::PaintChart(QPainter &painter, const QRectF &target) {

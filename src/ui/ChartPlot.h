@@ -11,6 +11,7 @@
 #include "chart/TraceDamage.h"
 
 class ChannelPlottable;
+class ChartBuffer;
 class StripChart;
 
 // Time-axis ticks on whole seconds, minutes or hours of local time, labelled by a day-number
@@ -38,6 +39,11 @@ public:
     // changed, so that the plot must be drawn again. The time axis scrolls in whole pixel
     // columns: between two steps new points only add to the newest columns.
     bool SyncFromModel();
+    // Draws the plot again after SyncFromModel reported a change. When the time axis alone moved,
+    // by whole pixel columns, the cached layers scroll and only what came into view is drawn.
+    void Redraw();
+    // Columns the last draw scrolled the cached layers by (0: they were drawn whole).
+    int LastScroll() const { return lastScroll_; }
     // Draws the whole plot (title, axes, labels, grids, trace) into target, keeping the screen's
     // proportions of text to lines: the entry for printing and export.
     void PaintChart(QPainter &painter, const QRectF &target);
@@ -62,8 +68,26 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     // The time axis is aligned to the new width's pixels.
     void resizeEvent(QResizeEvent *event) override;
+    // Kept while the plot scrolls; after the layout of a replot, the layers are drawn whole.
+    void updateLayout() override;
 
 private:
+    ChartBuffer *Buffer(int index) const;
+    // Moves the layers and the picture on screen by the columns the time axis moved, and draws
+    // only what came into view; false when the plot must be drawn whole.
+    bool DrawScrolled();
+    void AfterDraw(int scrolled);
+    // Whole pixel columns the time axis moved since the layers were drawn, when nothing else
+    // changed (positive: the picture moves right); 0 when they must be drawn whole.
+    int ScrolledColumns() const;
+    // Aliased, opaque grid lines: drawn again over themselves they leave the same pixels.
+    bool GridRedrawsOverItself() const;
+    // The data area less the bands where the axes reach into it: the axes layer is empty there.
+    QRect AxesFreeArea() const;
+    // Dotted horizontal grid lines keep their dots on the same columns as the time axis moves,
+    // so that a scrolled picture equals one drawn whole.
+    void AnchorDots();
+
     ColorScheme colours_ = ColorScheme::Light();
     StripChart &chart_;
     QSharedPointer<DayTicker> ticker_;
@@ -78,4 +102,14 @@ private:
     } applied_;
     const QString noLabel_;
     TraceDamage damage_;
+    // What the cached layers show, to tell whether the next draw may scroll them.
+    struct Drawn {
+        bool valid = false;
+        QRect viewport, axisRect;
+        QCPRange x, y;
+        quint64 looks = 0;
+    } drawn_;
+    quint64 looks_ = 0;  // counts changes of the plot's looks other than its ranges
+    bool scrollDrawing_ = false;
+    int lastScroll_ = 0;
 };

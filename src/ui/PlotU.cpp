@@ -332,7 +332,7 @@ void TPlot::RedrawIfChanged() {
     if (chart_.Revision() != drawnRevision_) {
         drawnRevision_ = chart_.Revision();
         if (XYplot->SyncFromModel()) {
-            XYplot->replot(QCustomPlot::rpQueuedRefresh);
+            XYplot->Redraw();
             ++redraws_;
             sinceRedraw_.start();
         } else if (const QRect damage = XYplot->TakeTraceDamage(); !damage.isEmpty()) {

@@ -1,8 +1,12 @@
 // The reduced trace must colour exactly the pixels of every point joined to the next.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
 #include <random>
 
 #include "chart/ChartTestSupport.h"
@@ -363,5 +367,82 @@ TEST_F(ChartFixture, PlotPictureEqualsAReferenceRendering) {
                     << "," << p.y();
             }
         }
+    }
+}
+
+// A chart that follows its newest points scrolls by whole columns: its cached layers and the
+// picture on screen move, and only what came into view is drawn. Both must equal a plot drawn
+// whole after every step (the grid's dots, the time axis' labels, and trace segments that cross
+// the edges too), through changes that draw it whole again, dense and sparse.
+TEST_F(ChartFixture, ScrolledPlotEqualsOneDrawnWhole) {
+    Select(Meter);
+    const double step = 25.0 / 86400000;
+    chart.YAxis.Min = -90;
+    chart.YAxis.Span = 60;
+    chart.XAxis.TrackingEnabled = true;
+    auto follow = [&] { chart.XAxis.Min = chart.Channel.LastX() - chart.XAxis.Span; };
+    auto settle = [](ChartPlot &plot) {
+        // The paints that the draw asked for, into the window's backing store.
+        QDeadlineTimer deadline(5000);
+        do
+            QCoreApplication::processEvents();
+        while (!plot.windowHandle()->isExposed() && !deadline.hasExpired());
+        QCoreApplication::processEvents();
+    };
+    struct Step {
+        int columns;
+        const char *also;  // a change made before the step
+    };
+    const Step steps[] = {{1, ""},     {1, ""}, {2, ""},      {3, ""}, {1, "y range"}, {5, ""},
+                          {1, "dark"}, {7, ""}, {1, "title"}, {1, ""}, {40, ""},       {4, ""}};
+    for (const double span : {150.0, 3.0}) {
+        const bool sparse = span < 10;
+        chart.Channel.Clear();
+        FillLikeSampling(chart.Channel, 6000, Noon, step, 7);
+        chart.XAxis.Span = span / 86400;
+        chart.YAxis.Min = -90;
+        follow();
+        ChartPlot scrolled(chart), whole(chart);
+        for (ChartPlot *plot : {&scrolled, &whole}) {
+            plot->resize(Canvas);
+            plot->show();
+            plot->SyncFromModel();
+            plot->replot();
+            settle(*plot);
+        }
+        const double pixel = scrolled.xAxis->range().size() / scrolled.axisRect()->width();
+        for (const Step &s : steps) {
+            const std::string also = s.also;
+            if (also == "y range") chart.YAxis.Min = -95;
+            if (also == "title") chart.TitleCaption = QStringLiteral("Forward Power, antenna 2");
+            if (also == "dark")
+                for (ChartPlot *plot : {&scrolled, &whole})
+                    plot->ApplyColours(ColorScheme::Dark());
+            // New points worth whole columns, the last a spike; sparse, one point.
+            const int points = sparse ? 1 : 4 * s.columns;
+            for (int i = 1; i <= points; ++i)
+                chart.Channel.Add(chart.Channel.LastX() + s.columns * pixel / points,
+                                  i == points ? -35.0 - s.columns % 3 : -60.0);
+            follow();
+            ASSERT_TRUE(scrolled.SyncFromModel());
+            scrolled.Redraw();
+            whole.SyncFromModel();
+            whole.replot();
+            settle(scrolled);
+            // Colours are applied with a draw of their own, so the step after them scrolls.
+            const bool scrolls = also.empty() || also == "dark";
+            EXPECT_EQ(scrolled.LastScroll(), scrolls ? -s.columns : 0)
+                << "span " << span << ", " << s.columns << " columns " << also;
+            const QImage expected = whole.grab().toImage();
+            QPoint at;
+            EXPECT_EQ(Differences(scrolled.grab().toImage(), expected, &at), 0)
+                << "layers, span " << span << ", " << s.columns << " columns " << also
+                << ", first at " << at.x() << "," << at.y();
+            const QImage screen = scrolled.screen()->grabWindow(scrolled.winId()).toImage();
+            EXPECT_EQ(Differences(screen, expected, &at), 0)
+                << "screen, span " << span << ", " << s.columns << " columns " << also
+                << ", first at " << at.x() << "," << at.y();
+        }
+        chart.TitleCaption.clear();
     }
 }
