@@ -278,19 +278,21 @@ bool ChartPlot::DrawScrolled() {
     // New points not yet painted, where they were.
     const QRect pending = damage_.Take(chart_.Channel);
 
-    // The layers: below, the grid, clipped as the layers clip it, moves, the columns that came
-    // into view are cleared, and the grid is drawn again over the whole data area (its lines are
-    // opaque and aliased, so they come out the same where they were, and dotted lines start where
-    // a whole draw starts them). Above, the band of the time axis is drawn again.
+    // The layers: below, the grid, clipped as the layers clip it, moves, and the columns that
+    // came into view are cleared and drawn, from a column where the dotted lines' dots fall as in
+    // a whole draw (drawn again over themselves, the opaque aliased lines come out the same).
+    // Above, the band of the time axis is drawn again.
     axisRect()->update(QCPLayoutElement::upPreparation);  // the ticks for the new range
     AnchorDots();
     const QRect grid = axisRect()->rect().translated(0, -1) & viewport();
     const QRect exposed = dx < 0 ? QRect(grid.right() + dx + 1, grid.top(), -dx, grid.height())
                                  : QRect(grid.left(), grid.top(), dx, grid.height());
+    QRect redrawn = exposed;
+    redrawn.setLeft(DotsInStepFrom(grid.left(), exposed.left()));
     const QRect free = AxesFreeArea();
     const QRect strip(0, free.bottom() + 1, viewport().width(),
                       viewport().bottom() - free.bottom());
-    below->PlanPartial(grid, dx, exposed, grid);
+    below->PlanPartial(grid, dx, exposed, redrawn);
     above->PlanPartial(QRect(), 0, strip, strip);
     scrollDrawing_ = true;
     for (ChartBuffer *buffer : {below, above}) {
@@ -376,6 +378,44 @@ QRect ChartPlot::AxesFreeArea() const {
         }
     }
     return free;
+}
+
+int ChartPlot::DotsInStepFrom(int lineStart, int column) const {
+    const QPen pen = yAxis->grid()->subGridPen();
+    if (pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen || column <= lineStart)
+        return column;
+    qreal sum = 0;
+    for (qreal step : pen.dashPattern())
+        sum += step;
+    const int period = int(std::lround(sum));
+    if (period < 2 || period > 64 || sum != period) return lineStart;
+    // A dotted line seen through a device whose edge cuts it restarts its pattern at that edge,
+    // in step with the whole line only at some columns: found by drawing one both ways.
+    const int width = 4 * period;
+    QPen probe = pen;
+    probe.setColor(Qt::black);
+    auto draw = [&](int from) {
+        QImage image(width, 1, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QImage view(image.scanLine(0) + from * 4, width - from, 1, image.bytesPerLine(),
+                    image.format());
+        QPainter painter(&view);
+        painter.translate(-from, 0);
+        painter.setPen(probe);
+        painter.drawLine(QLineF(0, 0, width, 0));
+        return image;
+    };
+    const QImage whole = draw(0);
+    for (int from = period; from < 2 * period; ++from) {
+        const QImage part = draw(from);
+        bool same = true;
+        for (int x = from; x < width && same; ++x)
+            same = part.pixel(x, 0) == whole.pixel(x, 0);
+        if (!same) continue;
+        const int back = ((column - lineStart - from) % period + period) % period;
+        return std::max(lineStart, column - back);
+    }
+    return lineStart;  // never in step: the lines are drawn whole
 }
 
 void ChartPlot::AnchorDots() {

@@ -87,6 +87,9 @@ private:
     // Dotted horizontal grid lines keep their dots on the same columns as the time axis moves,
     // so that a scrolled picture equals one drawn whole.
     void AnchorDots();
+    // The first column at or before column from which dotted grid lines starting at lineStart
+    // can be drawn with their dots where a whole draw puts them.
+    int DotsInStepFrom(int lineStart, int column) const;
 
     ColorScheme colours_ = ColorScheme::Light();
     StripChart &chart_;
