@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPicture>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -111,6 +112,12 @@ ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
     axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
     setMouseTracking(true);
 
+    // The second axes stay hidden: no ticks to work out for them.
+    for (QCPAxis *hidden : {xAxis2, yAxis2}) {
+        hidden->setTicks(false);
+        hidden->setTickLabels(false);
+        hidden->grid()->setVisible(false);
+    }
     xAxis->setTicker(ticker_);
     const QPen grey(Qt::gray, 0);
     xAxis->setBasePen(grey);
@@ -185,6 +192,7 @@ bool ChartPlot::SyncFromModel() {
         QFont font = yAxis->labelFont();
         font.setPointSize(y.TitleFontSize);
         yAxis->setLabelFont(font);
+        labelLength_ = QFontMetrics(font).horizontalAdvance(label);
         ++looks_;
         changed = true;
     }
@@ -304,6 +312,14 @@ bool ChartPlot::DrawScrolled() {
         for (QCPLayer *layer : std::as_const(mLayers))
             if ((layer->mode() == QCPLayer::lmBuffered) != (buffer == above))
                 away.append({layer, layer->children()});
+        // The band of the time axis is clear of the title, and of the value axis' label when
+        // that is short enough: neither is laid out and drawn only to be cut away.
+        const bool band = buffer == above;
+        if (band) away.append({Title->layer(), {Title}});
+        const QString label = yAxis->label();
+        const bool keepsLabel =
+            !band || axisRect()->rect().center().y() + labelLength_ / 2 + 4 >= strip.top();
+        if (!keepsLabel) yAxis->setLabel(QString());
         for (const auto &[layer, children] : std::as_const(away))
             for (QCPLayerable *child : children)
                 child->setLayer(static_cast<QCPLayer *>(nullptr));
@@ -312,6 +328,7 @@ bool ChartPlot::DrawScrolled() {
         for (const auto &[layer, children] : std::as_const(away))
             for (QCPLayerable *child : children)
                 child->setLayer(layer);
+        if (!keepsLabel) yAxis->setLabel(label);
     }
     scrollDrawing_ = false;
     below->PlanWhole();
@@ -320,12 +337,14 @@ bool ChartPlot::DrawScrolled() {
 
     // On screen the picture in the data area moves, away from the value axis' ticks; the rest
     // is painted from the layers.
-    scroll(dx, 0,
-           QRect(free.left(), grid.top() + 1, grid.right() - free.left() + 1,
-                 free.bottom() - grid.top()));
-    update(QRect(grid.left(), grid.top(), free.left() - grid.left(), grid.height()));
-    update(QRect(grid.left(), grid.top(), grid.width(), 1));
-    update(strip);
+    // Down to the time axis' line, its ticks inside the data area moving with the grid; the
+    // trace stops above the line.
+    const int line = axisRect()->rect().bottom();
+    const QRect moving(free.left(), grid.top(), grid.right() - free.left() + 1,
+                       line - grid.top() + 1);
+    scroll(dx, 0, moving);
+    update(QRect(grid.left(), grid.top(), free.left() - grid.left(), moving.height()));
+    update(QRect(0, line + 1, width(), height() - line - 1));
     if (!pending.isEmpty()) update(pending.translated(dx, 0));
     return true;
 }
@@ -356,6 +375,7 @@ int ChartPlot::ScrolledColumns() const {
 }
 
 QRect ChartPlot::AxesFreeArea() const {
+    if (freeFor_.area == axisRect()->rect() && freeFor_.looks == looks_) return freeFor_.free;
     // Each visible axis reaches into the data area by its longest inward tick.
     QRect free = axisRect()->rect();
     for (const QCPAxis *axis : axisRect()->axes()) {
@@ -377,6 +397,7 @@ QRect ChartPlot::AxesFreeArea() const {
                 break;
         }
     }
+    freeFor_ = {axisRect()->rect(), looks_, free};
     return free;
 }
 
@@ -390,7 +411,22 @@ int ChartPlot::DotsInStepFrom(int lineStart, int column) const {
     const int period = int(std::lround(sum));
     if (period < 2 || period > 64 || sum != period) return lineStart;
     // A dotted line seen through a device whose edge cuts it restarts its pattern at that edge,
-    // in step with the whole line only at some columns: found by drawing one both ways.
+    // in step with the whole line only at some columns: found once for each pattern and offset
+    // by drawing one both ways.
+    auto known = std::find_if(dotProbes_.cbegin(), dotProbes_.cend(), [&](const DotProbe &p) {
+        return p.pattern == pen.dashPattern() && p.offset == pen.dashOffset();
+    });
+    if (known == dotProbes_.cend()) {
+        if (dotProbes_.size() >= 16) dotProbes_.clear();
+        dotProbes_.append({pen.dashPattern(), pen.dashOffset(), ProbeDots(pen, period)});
+        known = dotProbes_.cend() - 1;
+    }
+    if (known->from < 0) return lineStart;  // never in step: the lines are drawn whole
+    const int back = ((column - lineStart - known->from) % period + period) % period;
+    return std::max(lineStart, column - back);
+}
+
+int ChartPlot::ProbeDots(const QPen &pen, int period) {
     const int width = 4 * period;
     QPen probe = pen;
     probe.setColor(Qt::black);
@@ -411,11 +447,9 @@ int ChartPlot::DotsInStepFrom(int lineStart, int column) const {
         bool same = true;
         for (int x = from; x < width && same; ++x)
             same = part.pixel(x, 0) == whole.pixel(x, 0);
-        if (!same) continue;
-        const int back = ((column - lineStart - from) % period + period) % period;
-        return std::max(lineStart, column - back);
+        if (same) return from;
     }
-    return lineStart;  // never in step: the lines are drawn whole
+    return -1;
 }
 
 void ChartPlot::AnchorDots() {

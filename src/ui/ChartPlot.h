@@ -90,6 +90,9 @@ private:
     // The first column at or before column from which dotted grid lines starting at lineStart
     // can be drawn with their dots where a whole draw puts them.
     int DotsInStepFrom(int lineStart, int column) const;
+    // The first column, from period to 2 * period - 1, at which a line drawn with pen from 0 and
+    // cut there by the device's edge has its dots where the whole line has them; -1 for none.
+    static int ProbeDots(const QPen &pen, int period);
 
     ColorScheme colours_ = ColorScheme::Light();
     StripChart &chart_;
@@ -114,5 +117,18 @@ private:
     } drawn_;
     quint64 looks_ = 0;  // counts changes of the plot's looks other than its ranges
     bool scrollDrawing_ = false;
+    int labelLength_ = 0;  // of the value axis' label, in pixels
+    struct DotProbe {
+        QList<qreal> pattern;
+        qreal offset;
+        int from;
+    };
+    mutable QList<DotProbe> dotProbes_;
+    struct FreeArea {
+        QRect area;
+        quint64 looks = ~quint64(0);
+        QRect free;
+    };
+    mutable FreeArea freeFor_;
     int lastScroll_ = 0;
 };
