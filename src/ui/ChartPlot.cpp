@@ -317,9 +317,9 @@ bool ChartPlot::DrawScrolled() {
         const bool band = buffer == above;
         if (band) away.append({Title->layer(), {Title}});
         const QString label = yAxis->label();
-        const bool keepsLabel =
-            !band || axisRect()->rect().center().y() + labelLength_ / 2 + 4 >= strip.top();
-        if (!keepsLabel) yAxis->setLabel(QString());
+        const bool labelClear =
+            band && axisRect()->rect().center().y() + labelLength_ / 2 + 4 < strip.top();
+        if (labelClear) yAxis->setLabel(QString());
         for (const auto &[layer, children] : std::as_const(away))
             for (QCPLayerable *child : children)
                 child->setLayer(static_cast<QCPLayer *>(nullptr));
@@ -328,17 +328,16 @@ bool ChartPlot::DrawScrolled() {
         for (const auto &[layer, children] : std::as_const(away))
             for (QCPLayerable *child : children)
                 child->setLayer(layer);
-        if (!keepsLabel) yAxis->setLabel(label);
+        if (labelClear) yAxis->setLabel(label);
     }
     scrollDrawing_ = false;
     below->PlanWhole();
     above->PlanWhole();
     AfterDraw(dx);
 
-    // On screen the picture in the data area moves, away from the value axis' ticks; the rest
-    // is painted from the layers.
-    // Down to the time axis' line, its ticks inside the data area moving with the grid; the
-    // trace stops above the line.
+    // On screen the picture of the data area moves, down to the time axis' line (its ticks in
+    // the area move with the grid, and the trace stops above the line) and away from the value
+    // axis' ticks; the rest is painted from the layers.
     const int line = axisRect()->rect().bottom();
     const QRect moving(free.left(), grid.top(), grid.right() - free.left() + 1,
                        line - grid.top() + 1);
