@@ -1,11 +1,13 @@
 // The strip chart's hot paths, offscreen: the sample tick on a full ring, a full redraw of a
-// 752 x 339 plot against QCustomPlot's stock graph on the same data, the memory a point costs,
+// 752 x 339 plot against QCustomPlot's stock graph on the same data, a scroll by one column
+// against a whole redraw, the memory a point costs,
 // and how often the shown window redraws while points arrive. Every benchmark fills its own ring
 // and checks that what it measured really happened (the trace is on the plot).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <time.h>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -230,6 +232,75 @@ void BM_RedrawVsStock(benchmark::State &state) {
     if (paints.n < state.iterations()) state.SkipWithError("the redraws did not paint the widget");
 }
 BENCHMARK(BM_RedrawVsStock)->Apply(Zooms)->Unit(benchmark::kMillisecond);
+
+// Following new points at the default settings (10 MB ring, 150 s view), one pixel column at a
+// time: the scroll (the layers and the picture on screen move, the new column and the time axis
+// are drawn and painted) against drawing the whole plot again for the same column, each with its
+// paint, in thread CPU time and in turns.
+void BM_ScrollVsWhole(benchmark::State &state) {
+    auto b = FilledChart(10);
+    StripChart &c = b->chart;
+    c.SetAutoScroll(true);
+    ChartPlot scrolled(c);
+    ChartPlot whole(c);
+    for (ChartPlot *p : {&scrolled, &whole}) {
+        p->resize(TPlot::ClientWidth, TPlot::ClientHeight);
+        p->show();
+        if (!QTest::qWaitForWindowExposed(p)) {
+            state.SkipWithError("the plot was never shown");
+            return;
+        }
+        p->SyncFromModel();
+        p->replot(QCustomPlot::rpImmediateRefresh);
+    }
+    if (TracePixels(scrolled) < 500) {
+        state.SkipWithError("the trace is not on the plot");
+        return;
+    }
+    struct PaintCounter : QObject {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    scrolled.installEventFilter(&paints);
+    const double pixel = scrolled.xAxis->range().size() / scrolled.axisRect()->width();
+    qint64 i = c.Channel.Count();
+    double scrollNs = 0.0, wholeNs = 0.0;
+    qint64 scrolls = 0;
+    bool scrollFirst = true;
+    for (auto _ : state) {
+        // The ticks of one more column, outside the measurement.
+        const double until = c.Channel.LastX() + pixel;
+        while (c.Channel.LastX() < until) {
+            b->sample = Bench::Reading(i++);
+            c.PlotTimerTimer1();
+        }
+        for (int k = 0; k < 2; ++k) {
+            const bool scroll = (k == 0) == scrollFirst;
+            ChartPlot &p = scroll ? scrolled : whole;
+            const double t0 = ThreadCpuNs();
+            p.SyncFromModel();
+            if (scroll)
+                p.Redraw();
+            else
+                p.replot(QCustomPlot::rpQueuedRefresh);
+            QCoreApplication::processEvents();  // the paint it asked for
+            (scroll ? scrollNs : wholeNs) += ThreadCpuNs() - t0;
+            if (scroll) scrolls += scrolled.LastScroll() != 0;
+        }
+        scrollFirst = !scrollFirst;
+    }
+    const double n = double(state.iterations());
+    state.counters["scroll_ms"] = scrollNs / n / 1e6;
+    state.counters["whole_ms"] = wholeNs / n / 1e6;
+    state.counters["ratio"] = scrollNs / wholeNs;
+    if (scrolls < state.iterations()) state.SkipWithError("a redraw did not scroll");
+    if (paints.n < state.iterations()) state.SkipWithError("the scrolls did not paint");
+    if (TracePixels(scrolled) < 500) state.SkipWithError("the trace left the plot");
+}
+BENCHMARK(BM_ScrollVsWhole)->Unit(benchmark::kMillisecond);
 
 // The trace alone, drawn into an image of the plot's size with the plot's data area and pixel
 // maps: the program's reduction and segments against QCPGraph's own drawing of the same points.
