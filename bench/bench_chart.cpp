@@ -93,6 +93,25 @@ qint64 HeapBytes() {
     return qint64(m.uordblks + m.hblkhd);
 }
 
+// Counts the paint events of the widgets it filters.
+struct PaintCounter : QObject {
+    int n = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+        n += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Shows the plot at the chart window's size and waits until it is exposed: only an exposed
+// window paints, and the redraws measured include painting the widget.
+bool ShowPlot(ChartPlot &plot) {
+    plot.resize(TPlot::ClientWidth, TPlot::ClientHeight);
+    plot.show();
+    if (!QTest::qWaitForWindowExposed(&plot)) return false;
+    plot.SyncFromModel();
+    return true;
+}
+
 // Pixels of the plot in the trace colour: the proof that the trace was drawn in view.
 int TracePixels(ChartPlot &plot) {
     const QImage frame = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -173,14 +192,10 @@ void BM_RedrawVsStock(benchmark::State &state) {
     ChartPlot ours(c);
     ChartPlot stock(c);
     for (ChartPlot *p : {&ours, &stock}) {
-        p->resize(TPlot::ClientWidth, TPlot::ClientHeight);
-        p->show();
-        // Only an exposed window paints: the redraw measured includes painting the widget.
-        if (!QTest::qWaitForWindowExposed(p)) {
+        if (!ShowPlot(*p)) {
             state.SkipWithError("the plot was never shown");
             return;
         }
-        p->SyncFromModel();
     }
     stock.Channel1->setVisible(false);
     QCPGraph *graph = stock.addGraph();
@@ -203,13 +218,7 @@ void BM_RedrawVsStock(benchmark::State &state) {
         return;
     }
 
-    struct PaintCounter : QObject {
-        int n = 0;
-        bool eventFilter(QObject *, QEvent *e) override {
-            n += e->type() == QEvent::Paint;
-            return false;
-        }
-    } paints;
+    PaintCounter paints;
     ours.installEventFilter(&paints);
     double oursNs = 0.0, stockNs = 0.0;
     bool oursFirst = true;  // in turns, so that neither always finds the caches warmed
@@ -244,26 +253,17 @@ void BM_ScrollVsWhole(benchmark::State &state) {
     ChartPlot scrolled(c);
     ChartPlot whole(c);
     for (ChartPlot *p : {&scrolled, &whole}) {
-        p->resize(TPlot::ClientWidth, TPlot::ClientHeight);
-        p->show();
-        if (!QTest::qWaitForWindowExposed(p)) {
+        if (!ShowPlot(*p)) {
             state.SkipWithError("the plot was never shown");
             return;
         }
-        p->SyncFromModel();
         p->replot(QCustomPlot::rpImmediateRefresh);
     }
     if (TracePixels(scrolled) < 500) {
         state.SkipWithError("the trace is not on the plot");
         return;
     }
-    struct PaintCounter : QObject {
-        int n = 0;
-        bool eventFilter(QObject *, QEvent *e) override {
-            n += e->type() == QEvent::Paint;
-            return false;
-        }
-    } paints;
+    PaintCounter paints;
     scrolled.installEventFilter(&paints);
     const double pixel = scrolled.xAxis->range().size() / scrolled.axisRect()->width();
     qint64 i = c.Channel.Count();
