@@ -395,16 +395,28 @@ TEST_F(ChartFixture, ScrolledPlotEqualsOneDrawnWhole) {
     };
     const Step steps[] = {{1, ""},     {1, ""}, {2, ""},      {3, ""}, {1, "y range"}, {5, ""},
                           {1, "dark"}, {7, ""}, {1, "title"}, {1, ""}, {40, ""},       {4, ""}};
-    for (const double span : {150.0, 3.0}) {
+    struct Case {
+        double span;
+        int height;
+        const char *label;  // of the value axis; a long one on a low plot reaches the time axis
+    };
+    for (const Case &view : {Case{150.0, Canvas.height(), ""}, Case{3.0, Canvas.height(), ""},
+                             Case{150.0, 150, "Forward power at the antenna, dBm"}}) {
+        const double span = view.span;
         const bool sparse = span < 10;
         chart.Channel.Clear();
         FillLikeSampling(chart.Channel, 6000, Noon, step, 7);
         chart.XAxis.Span = span / 86400;
         chart.YAxis.Min = -90;
+        if (*view.label) {
+            chart.YAxis.TitleShow = true;
+            chart.YAxis.Title = QString::fromLatin1(view.label);
+            chart.YAxis.TitleFontSize = 10;
+        }
         follow();
         ChartPlot scrolled(chart), whole(chart);
         for (ChartPlot *plot : {&scrolled, &whole}) {
-            plot->resize(Canvas);
+            plot->resize(Canvas.width(), view.height);
             plot->show();
             plot->SyncFromModel();
             plot->replot();
@@ -436,12 +448,12 @@ TEST_F(ChartFixture, ScrolledPlotEqualsOneDrawnWhole) {
             const QImage expected = whole.grab().toImage();
             QPoint at;
             EXPECT_EQ(Differences(scrolled.grab().toImage(), expected, &at), 0)
-                << "layers, span " << span << ", " << s.columns << " columns " << also
-                << ", first at " << at.x() << "," << at.y();
+                << "layers, span " << span << ", height " << view.height << ", " << s.columns
+                << " columns " << also << ", first at " << at.x() << "," << at.y();
             const QImage screen = scrolled.screen()->grabWindow(scrolled.winId()).toImage();
             EXPECT_EQ(Differences(screen, expected, &at), 0)
-                << "screen, span " << span << ", " << s.columns << " columns " << also
-                << ", first at " << at.x() << "," << at.y();
+                << "screen, span " << span << ", height " << view.height << ", " << s.columns
+                << " columns " << also << ", first at " << at.x() << "," << at.y();
         }
         chart.TitleCaption.clear();
     }
