@@ -17,6 +17,12 @@ int main(int argc, char **argv) {
         ParseProgramOptions(WithoutToolkitOptions(ArgumentList(argc, argv)), exitCode);
     if (!options) return exitCode;
 
+    // On X11 the windows repaint small areas many times a second (needle, readout, the chart's
+    // newest columns). Through shared memory each repaint of an area sent before waits on a
+    // round trip to the X server; sent through the connection, such small areas cost less. A
+    // value set by the user stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+
     QApplication app(argc, argv);
     // Ties the windows to the installed desktop entry (task bar icon and name on Wayland).
     QGuiApplication::setDesktopFileName(QLatin1String(AppId));
