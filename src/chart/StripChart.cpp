@@ -250,8 +250,15 @@ void StripChart::SampleChanged() {
     if (!sampling_) return;
     const double before = heldSample_;
     const bool took = TakeDueTicks();
-    if (std::memcmp(&before, &heldSample_, sizeof before) != 0) WakeForNextSample();
+    // The points just taken are looked at first, so that the wake-up is asked for against the
+    // picture with them.
     if (took) emit Sampled();
+    if (std::memcmp(&before, &heldSample_, sizeof before) != 0) {
+        if (WakeForHeldSample)
+            WakeForHeldSample();
+        else
+            WakeForNextSample();
+    }
 }
 
 void StripChart::WakeForNextSample() {

@@ -76,6 +76,11 @@ public:
     // taken later, all at once, with the reading they saw: a steady reading costs no wake-up.
     void WakeForSampleAt(double x);
     void WakeForNextSample();
+    // Set by whoever shows the points: asked, when the reading changes, for the wake-up that
+    // the ticks at the new reading need. Without it, the next tick wakes.
+    std::function<void()> WakeForHeldSample;
+    // The reading the ticks not yet taken will take.
+    double HeldSample() const { return heldSample_; }
     // When (ClockMs) the sample clock is set to wake; -1 when it sleeps until asked.
     qint64 WakeDueMs() const;
     // Rate tick: shows the datagram rate, puts the clock back on the wall clock, starts timer 1.

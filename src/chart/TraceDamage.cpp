@@ -67,7 +67,7 @@ void TraceDamage::Add(int c0, int r0, int c1, int r1) {
     dirty_ |= box.adjusted(-Slack, -Slack, Slack, Slack) & clip_;
 }
 
-bool TraceDamage::NewestRunDrawn(const ChartChannel &ch) {
+bool TraceDamage::NewestRunCovers(const ChartChannel &ch, double y) {
     if (!drawn_ || ch.Generation() != generation_ || ch.TailSeq() != tail_) return false;
     if (!settled_) {
         // As Take would find it; when it would find the drawing lost, Take works it out again.
@@ -78,7 +78,9 @@ bool TraceDamage::NewestRunDrawn(const ChartChannel &ch) {
             return false;
         }
     }
-    return hasLast_ && runDrawn_;
+    if (!hasLast_ || !runDrawn_) return false;
+    const int r = Row(y);
+    return r >= runLo_ && r <= runHi_;
 }
 
 QRect TraceDamage::Take(const ChartChannel &ch) {

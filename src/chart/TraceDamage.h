@@ -19,9 +19,11 @@ public:
     // afterwards.
     QRect Take(const ChartChannel &channel);
 
-    // Whether the newest column's run is drawn through, with nothing new since: then another
-    // point level with the newest changes nothing unless it lands in a new column.
-    bool NewestRunDrawn(const ChartChannel &channel);
+    // Whether the newest column's run is drawn through, with nothing new since, over the row of
+    // y: then another point at y changes nothing unless it lands in another column.
+    bool NewestRunCovers(const ChartChannel &channel, double y);
+    // The pixel column of x in the last drawing.
+    int Column(double x) const { return xMap_(x); }
 
     // Beyond this many new points at once, the whole trace is taken as changed.
     static constexpr qint64 MaxTracked = 65536;

@@ -474,7 +474,11 @@ QRect ChartPlot::TakeTraceDamage() {
 
 void ChartPlot::AskForNextSample() {
     const ChartChannel &ch = chart_.Channel;
-    if (ch.TailSeq() > ch.HeadSeq() && damage_.NewestRunDrawn(ch)) {
+    // Ticks at the held reading that land in the newest column, over rows its run already
+    // coloured, change nothing: the wake-up waits for the first tick in the next column. The
+    // ticks run forward until the clock is put back, which asks again.
+    if (ch.TailSeq() > ch.HeadSeq() && damage_.NewestRunCovers(ch, chart_.HeldSample()) &&
+        damage_.Column(chart_.SampleTime + chart_.SampleStep) == damage_.Column(ch.LastX())) {
         const PixelMap x = AxisPixelMap(xAxis);
         chart_.WakeForSampleAt(x.ValueAt(x(ch.LastX()) + 0.5));
     } else {

@@ -98,12 +98,19 @@ TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow, const QByteAr
 
     chart_.ShowChartWindow = [this] { ShowChartWindow(); };
     chart_.ChartWindowVisible = [this] { return isVisible(); };
+    chart_.WakeForHeldSample = [this] {
+        if (isVisible())
+            XYplot->AskForNextSample();
+        else
+            chart_.WakeForNextSample();
+    };
     RefreshStatus();
 }
 
 TPlot::~TPlot() {
     chart_.ShowChartWindow = nullptr;
     chart_.ChartWindowVisible = nullptr;
+    chart_.WakeForHeldSample = nullptr;
 }
 
 void TPlot::BuildStatusBar() {

@@ -230,9 +230,9 @@ TEST(TraceDamage, CoversEveryChangedPixel) {
     }
 }
 
-// When the tracker finds the newest column drawn through, one more point level with the newest
-// in that column changes no pixel: the chart need not wake the program for it.
-TEST(TraceDamage, ALevelPointInADrawnThroughColumnChangesNothing) {
+// When the tracker finds the newest column drawn through over a point's row, one more point
+// there in that column changes no pixel: the chart need not wake the program for it.
+TEST(TraceDamage, APointOverTheNewestColumnsDrawnRowsChangesNothing) {
     ChartChannel ch(100000);
     const double x0 = 45000.0, step = 25.0 / 86400000;
     FillLikeSampling(ch, 3000, x0, step, 5, 20);
@@ -242,26 +242,35 @@ TEST(TraceDamage, ALevelPointInADrawnThroughColumnChangesNothing) {
     TraceDamage damage;
     damage.Reset(ch, xMap, YMap(v), Clip);
     std::mt19937 rng(9);
-    int probed = 0;
-    for (int k = 0; k < 400; ++k) {
+    int level = 0, within = 0, refused = 0;
+    for (int k = 0; k < 600; ++k) {
         // A run of the same reading now and then, as a steady meter gives.
         const double y = rng() % 3 ? ch.Y(ch.Count() - 1) : -80.0 + rng() % 50;
         ch.Add(ch.LastX() + step, y);
         damage.Take(ch);
         const double next = ch.LastX() + step;
-        if (!damage.NewestRunDrawn(ch) || xMap(next) != xMap(ch.LastX())) continue;
-        ++probed;
+        if (xMap(next) != xMap(ch.LastX())) continue;
+        // Level with the newest, or a small step off it, as a noisy reading gives.
+        const bool isLevel = rng() % 2;
+        const double candidate = ch.Y(ch.Count() - 1) + (isLevel ? 0.0 : double(rng() % 9) - 4.0);
+        if (!damage.NewestRunCovers(ch, candidate)) {
+            refused += !isLevel;
+            continue;
+        }
+        (isLevel ? level : within)++;
         const QImage before = Reduced(ch, v, pen);
-        ch.Add(next, ch.Y(ch.Count() - 1));
+        ch.Add(next, candidate);
         EXPECT_TRUE(damage.Take(ch).isEmpty()) << "step " << k;
         ASSERT_EQ(Reduced(ch, v, pen), before) << "step " << k;
     }
-    EXPECT_GT(probed, 50);
+    EXPECT_GT(level, 50);
+    EXPECT_GT(within, 20);
+    EXPECT_GT(refused, 20);
     // Nothing drawn, or points not yet looked at: the next point may change the picture.
     TraceDamage fresh;
-    EXPECT_FALSE(fresh.NewestRunDrawn(ch));
+    EXPECT_FALSE(fresh.NewestRunCovers(ch, ch.Y(ch.Count() - 1)));
     ch.Add(ch.LastX() + step, -60);
-    EXPECT_FALSE(damage.NewestRunDrawn(ch));
+    EXPECT_FALSE(damage.NewestRunCovers(ch, -60));
 }
 
 TEST(TraceDamage, ClearAndDroppedPointsRepaintTheWholeTrace) {
@@ -451,6 +460,7 @@ TEST_F(ChartFixture, ScrolledPlotEqualsOneDrawnWhole) {
                 << "layers, span " << span << ", height " << view.height << ", " << s.columns
                 << " columns " << also << ", first at " << at.x() << "," << at.y();
             const QImage screen = scrolled.screen()->grabWindow(scrolled.winId()).toImage();
+            ASSERT_EQ(screen.size(), expected.size());
             EXPECT_EQ(Differences(screen, expected, &at), 0)
                 << "screen, span " << span << ", height " << view.height << ", " << s.columns
                 << " columns " << also << ", first at " << at.x() << "," << at.y();

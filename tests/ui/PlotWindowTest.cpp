@@ -443,7 +443,8 @@ TEST_F(PlotWindow, NewPointsRepaintOnlyWhatChanged) {
 }
 
 // Watching a steady reading, the chart wakes the program about once a pixel column rather than
-// at every tick; a changed reading wakes it at the next tick.
+// at every tick; a reading that changes within the rows the newest column already coloured
+// waits for the next column too, and one that leaves them wakes it at the next tick.
 TEST_F(PlotWindow, ASteadyReadingWakesTheProgramOncePerColumn) {
     ShowPlot();
     Quiet();
@@ -464,6 +465,11 @@ TEST_F(PlotWindow, ASteadyReadingWakesTheProgramOncePerColumn) {
     const double perColumn = 150.0 * 40 / plot->XYplot->axisRect()->width();
     EXPECT_LE(wakes, int(200 / perColumn) + 5) << perColumn << " ticks a column";
     ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
+    const qint64 columnWake = chart.WakeDueMs();
+    EXPECT_GT(columnWake, clock + 25);
+    sample = -60 + 1e-6;
+    chart.SampleChanged();
+    EXPECT_EQ(chart.WakeDueMs(), columnWake);
     sample = -30;
     chart.SampleChanged();
     EXPECT_EQ(chart.WakeDueMs(), clock + 25);
