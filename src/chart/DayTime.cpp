@@ -30,7 +30,11 @@ QDateTime DateTimeFromDayNumber(double day) {
 
 QString FormatDayTime(double day, const QString &format) {
     if (!std::isfinite(day) || std::fabs(day) > 3.0e6) return {};
-    const QTime t = DateTimeFromDayNumber(day).time();
+    // The time of day alone, from the day's fraction: a date-time in the local zone would look
+    // the zone up for every label.
+    const qint64 ms = std::llround(day * MsPerDay);
+    const qint64 rest = ((ms % qint64(MsPerDay)) + qint64(MsPerDay)) % qint64(MsPerDay);
+    const QTime t = QTime::fromMSecsSinceStartOfDay(int(rest));
     QString out;
     for (int i = 0; i < format.size(); ++i) {
         const QChar c = format[i].toLower();

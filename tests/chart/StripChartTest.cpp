@@ -389,6 +389,8 @@ TEST_F(ChartFixture, DayNumbersAndTimeLabels) {
     EXPECT_EQ(FormatDayTime(Noon + 3723 * Sec, "hh:nn:ss"), "13:02:03");
     EXPECT_EQ(FormatDayTime(45000 + 0.25, "hh:nn:ss"), "06:00:00");
     EXPECT_EQ(FormatDayTime(45000 + 23.5 / 24, "hh:nn:ss"), "23:30:00");  // 24-hour
+    EXPECT_EQ(FormatDayTime(-0.25, "hh:nn:ss"), "18:00:00");              // before the epoch
+    EXPECT_EQ(FormatDayTime(45001 - 0.4 / 86400000, "h:n:s"), "0:0:0");   // rounds to midnight
     const double now1 = DayNumberNow();
     EXPECT_NEAR(now1, DayNumber(QDateTime::currentDateTime()), 1.0 / 86400);
     EXPECT_EQ(DateTimeFromDayNumber(45000.75).time(), QTime(18, 0));
