@@ -91,3 +91,10 @@ QStringList ArgumentList(int argc, char **argv) {
         list.append(QString::fromLocal8Bit(argv[i]));
     return list;
 }
+
+void PreferRepaintsThroughConnection() {
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    else if (qgetenv("QT_XCB_NO_MITSHM") == "0")
+        qunsetenv("QT_XCB_NO_MITSHM");
+}

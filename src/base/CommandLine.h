@@ -18,3 +18,10 @@ QStringList ArgumentList(int argc, char **argv);
 // The arguments without the toolkit's own window-system options (-platform name, -style=name,
 // -reverse, ...), which the application object takes for itself once it exists.
 QStringList WithoutToolkitOptions(const QStringList &arguments);
+
+// Before the application object: on X11 the windows send their repaints through the connection
+// rather than shared memory. The windows repaint small areas many times a second (needle,
+// readout, the chart's newest columns), and through shared memory each repaint of an area sent
+// before waits on a round trip to the X server. Qt leaves shared memory out whenever
+// QT_XCB_NO_MITSHM is set, whatever its value: "0" from the user brings it back.
+void PreferRepaintsThroughConnection();

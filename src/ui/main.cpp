@@ -17,14 +17,7 @@ int main(int argc, char **argv) {
         ParseProgramOptions(WithoutToolkitOptions(ArgumentList(argc, argv)), exitCode);
     if (!options) return exitCode;
 
-    // On X11 the windows repaint small areas many times a second (needle, readout, the chart's
-    // newest columns). Through shared memory each repaint of an area sent before waits on a
-    // round trip to the X server; sent through the connection, such small areas cost less. Qt
-    // leaves shared memory out whenever the variable is set: "0" from the user brings it back.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
-    else if (qgetenv("QT_XCB_NO_MITSHM") == "0")
-        qunsetenv("QT_XCB_NO_MITSHM");
+    PreferRepaintsThroughConnection();
 
     QApplication app(argc, argv);
     // Ties the windows to the installed desktop entry (task bar icon and name on Wayland).

@@ -50,3 +50,22 @@ TEST(CommandLine, HelpVersionAndErrorsEndTheProgramWithTheirCodes) {
         }
     }
 }
+
+// Unset: shared memory is left out; "0": the user's wish for it stands; any other value stays.
+TEST(CommandLine, RepaintsGoThroughTheConnectionUnlessTheUserAsksOtherwise) {
+    const QByteArray saved = qgetenv("QT_XCB_NO_MITSHM");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    qunsetenv("QT_XCB_NO_MITSHM");
+    PreferRepaintsThroughConnection();
+    EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), "1");
+    qputenv("QT_XCB_NO_MITSHM", "0");
+    PreferRepaintsThroughConnection();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"));
+    qputenv("QT_XCB_NO_MITSHM", "yes");
+    PreferRepaintsThroughConnection();
+    EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), "yes");
+    if (wasSet)
+        qputenv("QT_XCB_NO_MITSHM", saved);
+    else
+        qunsetenv("QT_XCB_NO_MITSHM");
+}
