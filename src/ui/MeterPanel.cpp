@@ -220,11 +220,7 @@ void MeterPanel::UpdateReading() {
     const TMeterRec *meter = CurrentMeterRec();
     if (!Reading.UpdateReading(meter, gauge, text)) return;
     LevelMeterGauge->SetValue(gauge);
-    // The readout's face has a fixed pitch: a text of the old length in characters it carries
-    // keeps the label's width, and the layout of a new size is left out for most readings.
-    const bool sameWidth = LevelLbl->KeepsWidthFor(text);
-    LevelLbl->setText(text);
-    if (!sameWidth) LevelLbl->adjustSize();
+    LevelLbl->ShowText(text);
     Announce(text);
     // A stale reading comes back with the first value of its meter.
     if (freshness_.Stale() && freshness_.Check(meter)) ShowFreshness();

@@ -7,13 +7,17 @@
 #include <QPainter>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cmath>
 
 ReadoutLabel::ReadoutLabel(QWidget *parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
 }
 
 void ReadoutLabel::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::FontChange) fontKnown_ = false;
+    if (event->type() == QEvent::FontChange) {
+        fontKnown_ = false;
+        heldWidth_ = -1;  // the width held other characters
+    }
     QLabel::changeEvent(event);
 }
 
@@ -51,12 +55,62 @@ bool ReadoutLabel::glyphFor(QChar ch, quint32 &glyph, qreal &advance) {
     return true;
 }
 
-bool ReadoutLabel::KeepsWidthFor(const QString &s) {
+bool ReadoutLabel::drawsAllOf(const QString &s) {
     knowFont();
-    if (!fixedPitch_ || s.size() != text().size()) return false;
+    if (!fixedPitch_) return false;
     quint32 glyph = 0;
     qreal advance = 0;
     return std::all_of(s.begin(), s.end(), [&](QChar c) { return glyphFor(c, glyph, advance); });
+}
+
+void ReadoutLabel::ShowText(const QString &s) {
+    const QString was = text();
+    if (s == was) return;
+    if (width() != heldWidth_ || s.size() > heldChars_ || !drawsAllOf(s)) {
+        setText(s);
+        adjustSize();
+        heldWidth_ = width();
+        heldChars_ = s.size();
+        return;
+    }
+    if (!paintedFromGlyphs_ || !isVisible() || !updatesEnabled()) {
+        setText(s);
+        return;
+    }
+    const QRegion changed = changedCells(was, s);
+    // A new text repaints the whole label; here it is held back for the cells that changed. The
+    // label has no children, so this leaves it as it was.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setText(s);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    update(changed);
+}
+
+QRegion ReadoutLabel::changedCells(const QString &was, const QString &now) {
+    const QFontMetricsF fm(font());
+    const qreal reach = std::max({0.0, -fm.minLeftBearing(), -fm.minRightBearing()}) + 1.0;
+    const QRect area = contentsRect();
+    QRegion changed;
+    qreal xWas = area.left();
+    qreal xNow = area.left();
+    quint32 glyph = 0;
+    // A character beyond the end of either text is a blank of no width.
+    for (qsizetype i = 0; i < std::max(was.size(), now.size()); ++i) {
+        qreal stepWas = 0;
+        qreal stepNow = 0;
+        if ((i < was.size() && !glyphFor(was.at(i), glyph, stepWas)) ||
+            (i < now.size() && !glyphFor(now.at(i), glyph, stepNow)))
+            return QRegion(area);
+        if (i >= was.size() || i >= now.size() || was.at(i) != now.at(i) || xWas != xNow) {
+            const qreal left = std::min(xWas, xNow) - reach;
+            const qreal right = std::max(xWas + stepWas, xNow + stepNow) + reach;
+            changed += QRect(int(std::floor(left)), area.top(),
+                             int(std::ceil(right) - std::floor(left)), area.height());
+        }
+        xWas += stepWas;
+        xNow += stepNow;
+    }
+    return changed & area;
 }
 
 bool ReadoutLabel::paintFromGlyphs(QPainter &painter) {

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QRawFont>
+#include <QRegion>
 #include <array>
 
 class ReadoutLabel : public QLabel {
@@ -15,9 +16,12 @@ class ReadoutLabel : public QLabel {
 public:
     explicit ReadoutLabel(QWidget *parent = nullptr);
 
-    // Whether text would take exactly the width of the text shown now: as long, in a fixed-pitch
-    // face that holds each of its characters. Then the label need not be laid out again.
-    bool KeepsWidthFor(const QString &text);
+    // Shows text in a label wide enough for it. In a fixed-pitch face that holds each of its
+    // characters, the label grows for a longer text and keeps its width for a shorter one: a
+    // reading that flips between lengths (power about 100 W) is not laid out again each time,
+    // and only the characters that changed are repainted. Readings come many times a second, and
+    // most change a digit or two of a wide, large text. Any other text lays the label out again.
+    void ShowText(const QString &text);
     // Whether the last paint took the glyph path (tests).
     bool PaintedFromGlyphs() const { return paintedFromGlyphs_; }
 
@@ -30,6 +34,10 @@ private:
     void knowFont();
     // The face's glyph for a Latin-1 character, looked up once; false when it has none.
     bool glyphFor(QChar c, quint32 &glyph, qreal &advance);
+    // Whether the face is fixed-pitch and holds each character of s.
+    bool drawsAllOf(const QString &s);
+    // Where the glyphs of was and now differ, widened by what a glyph may draw beyond its cell.
+    QRegion changedCells(const QString &was, const QString &now);
 
     QRawFont raw_;
     bool fixedPitch_ = false;
@@ -37,4 +45,7 @@ private:
     std::array<quint32, 256> glyphs_{};  // 0: not looked up yet or not in the face
     std::array<qreal, 256> advances_{};
     bool paintedFromGlyphs_ = false;
+    // The width ShowText last laid the label out to, and how many characters it holds.
+    int heldWidth_ = -1;
+    qsizetype heldChars_ = 0;
 };
