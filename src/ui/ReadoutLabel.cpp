@@ -66,11 +66,13 @@ bool ReadoutLabel::drawsAllOf(const QString &s) {
 void ReadoutLabel::ShowText(const QString &s) {
     const QString was = text();
     if (s == was) return;
-    if (width() != heldWidth_ || s.size() > heldChars_ || !drawsAllOf(s)) {
+    const bool fromGlyphs = drawsAllOf(s);
+    if (width() != heldWidth_ || s.size() > heldChars_ || !fromGlyphs) {
         setText(s);
         adjustSize();
+        // A width laid out to characters from other faces says nothing of the next text's.
         heldWidth_ = width();
-        heldChars_ = s.size();
+        heldChars_ = fromGlyphs ? s.size() : 0;
         return;
     }
     if (!paintedFromGlyphs_ || !isVisible() || !updatesEnabled()) {
