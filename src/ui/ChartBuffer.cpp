@@ -1,5 +1,6 @@
 #include "ui/ChartBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 ChartBuffer::ChartBuffer(const QSize &size, double devicePixelRatio, bool opaque)
@@ -41,10 +42,13 @@ void ChartBuffer::clear(const QColor &) {
     }
     Scroll(plan_.moved, plan_.dx);
     drawing_ = plan_.drawn;
-    if (plan_.cleared.isEmpty()) return;
-    QPainter painter(&image_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(plan_.cleared, fill);
+    // Both formats hold a pixel in 32 bits: the few columns are filled without a painter.
+    const quint32 pixel = opaque_ ? fill.rgba() | 0xff000000u : 0u;
+    const QRect cleared = plan_.cleared;
+    for (int y = cleared.top(); y <= cleared.bottom(); ++y) {
+        auto *row = reinterpret_cast<quint32 *>(image_.scanLine(y));
+        std::fill_n(row + cleared.left(), cleared.width(), pixel);
+    }
 }
 
 void ChartBuffer::Scroll(const QRect &moved, int dx) {

@@ -159,7 +159,7 @@ ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
                 if (!syncing_) chart_.SetYViewByMouse(r.lower, r.size());
             });
     connect(this, &QCustomPlot::mouseMove, this, [this](QMouseEvent *event) {
-        if (axisRect()->rect().contains(event->pos())) emit MouseMoveDataView();
+        if (DataRect()->rect().contains(event->pos())) emit MouseMoveDataView();
     });
     SyncFromModel();
 }
@@ -172,7 +172,7 @@ bool ChartPlot::SyncFromModel() {
     const ChartAxis &x = chart_.XAxis;
     const ChartAxis &y = chart_.YAxis;
     const QCPRange xRange =
-        PixelAlignedRange(ShownRange(x.Min, x.Span), xAxis->axisRect()->width(), x.TrackingEnabled);
+        PixelAlignedRange(ShownRange(x.Min, x.Span), DataRect()->width(), x.TrackingEnabled);
     const QCPRange yRange = ShownRange(y.Min, y.Span);
     if (xAxis->range() != xRange || yAxis->range() != yRange) {
         xAxis->setRange(xRange);
@@ -271,7 +271,7 @@ void ChartPlot::updateLayout() {
 
 void ChartPlot::AfterDraw(int scrolled) {
     damage_.Reset(chart_.Channel, AxisPixelMap(xAxis), AxisPixelMap(yAxis), Channel1->TraceClip());
-    drawn_ = {true, viewport(), axisRect()->rect(), xAxis->range(), yAxis->range(), looks_};
+    drawn_ = {true, viewport(), DataRect()->rect(), xAxis->range(), yAxis->range(), looks_};
     lastScroll_ = scrolled;
 }
 
@@ -290,9 +290,9 @@ bool ChartPlot::DrawScrolled() {
     // came into view are cleared and drawn, from a column where the dotted lines' dots fall as in
     // a whole draw (drawn again over themselves, the opaque aliased lines come out the same).
     // Above, the band of the time axis is drawn again.
-    axisRect()->update(QCPLayoutElement::upPreparation);  // the ticks for the new range
+    DataRect()->update(QCPLayoutElement::upPreparation);  // the ticks for the new range
     AnchorDots();
-    const QRect grid = axisRect()->rect().translated(0, -1) & viewport();
+    const QRect grid = DataRect()->rect().translated(0, -1) & viewport();
     const QRect exposed = dx < 0 ? QRect(grid.right() + dx + 1, grid.top(), -dx, grid.height())
                                  : QRect(grid.left(), grid.top(), dx, grid.height());
     QRect redrawn = exposed;
@@ -318,7 +318,7 @@ bool ChartPlot::DrawScrolled() {
         if (band) away.append({Title->layer(), {Title}});
         const QString label = yAxis->label();
         const bool labelClear =
-            band && axisRect()->rect().center().y() + labelLength_ / 2 + 4 < strip.top();
+            band && DataRect()->rect().center().y() + labelLength_ / 2 + 4 < strip.top();
         if (labelClear) yAxis->setLabel(QString());
         for (const auto &[layer, children] : std::as_const(away))
             for (QCPLayerable *child : children)
@@ -338,7 +338,7 @@ bool ChartPlot::DrawScrolled() {
     // On screen the picture of the data area moves, down to the time axis' line (its ticks in
     // the area move with the grid, and the trace stops above the line) and away from the value
     // axis' ticks; the rest is painted from the layers.
-    const int line = axisRect()->rect().bottom();
+    const int line = DataRect()->rect().bottom();
     const QRect moving(free.left(), grid.top(), grid.right() - free.left() + 1,
                        line - grid.top() + 1);
     scroll(dx, 0, moving);
@@ -361,10 +361,10 @@ bool ChartPlot::GridRedrawsOverItself() const {
 
 int ChartPlot::ScrolledColumns() const {
     if (!drawn_.valid || drawn_.looks != looks_ || drawn_.viewport != viewport() ||
-        drawn_.axisRect != axisRect()->rect() || drawn_.y != yAxis->range())
+        drawn_.axisRect != DataRect()->rect() || drawn_.y != yAxis->range())
         return 0;
     const QCPRange x = xAxis->range();
-    const int width = axisRect()->width();
+    const int width = DataRect()->width();
     const double pixel = x.size() / std::max(1, width);
     if (!(pixel > 0) || !(std::fabs(x.size() - drawn_.x.size()) <= pixel * 1e-3)) return 0;
     const double shift = (drawn_.x.lower - x.lower) / pixel;
@@ -374,10 +374,10 @@ int ChartPlot::ScrolledColumns() const {
 }
 
 QRect ChartPlot::AxesFreeArea() const {
-    if (freeFor_.area == axisRect()->rect() && freeFor_.looks == looks_) return freeFor_.free;
+    if (freeFor_.area == DataRect()->rect() && freeFor_.looks == looks_) return freeFor_.free;
     // Each visible axis reaches into the data area by its longest inward tick.
-    QRect free = axisRect()->rect();
-    for (const QCPAxis *axis : axisRect()->axes()) {
+    QRect free = DataRect()->rect();
+    for (const QCPAxis *axis : DataRect()->axes()) {
         if (!axis->visible()) continue;
         const int reach = std::max({axis->tickLengthIn(), axis->subTickLengthIn(), 0}) +
                           std::abs(axis->offset()) + 2;
@@ -396,7 +396,7 @@ QRect ChartPlot::AxesFreeArea() const {
                 break;
         }
     }
-    freeFor_ = {axisRect()->rect(), looks_, free};
+    freeFor_ = {DataRect()->rect(), looks_, free};
     return free;
 }
 
@@ -458,7 +458,7 @@ void ChartPlot::AnchorDots() {
     for (qreal step : pattern)
         period += step;
     const QCPRange x = xAxis->range();
-    const double pixel = x.size() / std::max(1, axisRect()->width());
+    const double pixel = x.size() / std::max(1, DataRect()->width());
     if (!(period > 0) || !(pixel > 0)) return;
     const double column = std::round(x.lower / pixel);
     if (!(std::fabs(column) < 4.0e15)) return;

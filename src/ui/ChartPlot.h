@@ -73,6 +73,8 @@ protected:
 
 private:
     ChartBuffer *Buffer(int index) const;
+    // The plot's one axis rect, without the search of the layout axisRect() makes at each call.
+    QCPAxisRect *DataRect() const { return xAxis->axisRect(); }
     // Moves the layers and the picture on screen by the columns the time axis moved, and draws
     // only what came into view; false when the plot must be drawn whole.
     bool DrawScrolled();
