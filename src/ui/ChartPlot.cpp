@@ -3,8 +3,11 @@
 #include <QPainter>
 #include <QPicture>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "chart/DayTime.h"
 #include "chart/StripChart.h"
@@ -302,6 +305,11 @@ bool ChartPlot::DrawScrolled() {
                       viewport().bottom() - free.bottom());
     below->PlanPartial(grid, dx, exposed, redrawn);
     above->PlanPartial(QRect(), 0, strip, strip);
+    // The band below the time axis' line, as the screen shows it: its labels mostly move with
+    // the scroll to the pixel, so it is moved on screen and only what differs is painted.
+    const int line = DataRect()->rect().bottom();
+    const QRect band = QRect(0, line + 1, width(), height() - line - 1) & viewport();
+    const QImage before = above->Image().copy(band);
     scrollDrawing_ = true;
     for (ChartBuffer *buffer : {below, above}) {
         buffer->clear(Qt::transparent);
@@ -337,15 +345,72 @@ bool ChartPlot::DrawScrolled() {
 
     // On screen the picture of the data area moves, down to the time axis' line (its ticks in
     // the area move with the grid, and the trace stops above the line) and away from the value
-    // axis' ticks; the rest is painted from the layers.
-    const int line = DataRect()->rect().bottom();
+    // axis' ticks; the band below the line moves too. The rest is painted from the layers.
     const QRect moving(free.left(), grid.top(), grid.right() - free.left() + 1,
                        line - grid.top() + 1);
     scroll(dx, 0, moving);
     update(QRect(grid.left(), grid.top(), free.left() - grid.left(), moving.height()));
-    update(QRect(0, line + 1, width(), height() - line - 1));
+    if (!band.isEmpty()) {
+        scroll(dx, 0, band);
+        update(BandChanges(before, band, dx));
+    }
     if (!pending.isEmpty()) update(pending.translated(dx, 0));
     return true;
+}
+
+QRegion ChartPlot::BandChanges(const QImage &before, const QRect &band, int dx) const {
+    const QImage &upper = Buffer(1)->Image();
+    const QImage &lower = Buffer(0)->Image();
+    if (before.size() != band.size() || upper.depth() != 32 || lower.depth() != 32 ||
+        before.format() != upper.format() || std::abs(dx) >= band.width())
+        return QRegion(band);
+    // Columns of the band that came into view, and the changed columns' rows.
+    const int from = std::max(0, dx);
+    const int to = band.width() + std::min(0, dx);  // columns [from, to) had a source on screen
+    std::vector<int> top(size_t(band.width()), INT_MAX);
+    std::vector<int> bottom(size_t(band.width()), -1);
+    auto mark = [&](int x, int y) {
+        top[size_t(x)] = std::min(top[size_t(x)], y);
+        bottom[size_t(x)] = std::max(bottom[size_t(x)], y);
+    };
+    for (int y = 0; y < band.height(); ++y) {
+        for (int x = 0; x < from; ++x)
+            mark(x, y);
+        for (int x = to; x < band.width(); ++x)
+            mark(x, y);
+        const auto *now =
+            reinterpret_cast<const quint32 *>(upper.constScanLine(band.top() + y)) + band.left();
+        const auto *was = reinterpret_cast<const quint32 *>(before.constScanLine(y));
+        const auto *under =
+            reinterpret_cast<const quint32 *>(lower.constScanLine(band.top() + y)) + band.left();
+        const size_t bytes = size_t(to - from) * sizeof(quint32);
+        // Most rows moved whole: compared at once, and pixel by pixel only where they did not.
+        if (std::memcmp(now + from, was + from - dx, bytes) == 0 &&
+            std::memcmp(under + from, under + from - dx, bytes) == 0)
+            continue;
+        for (int x = from; x < to; ++x)
+            if (now[x] != was[x - dx] || under[x] != under[x - dx]) mark(x, y);
+    }
+    QRegion changed;
+    for (int x = 0; x < band.width();) {
+        if (bottom[size_t(x)] < 0) {
+            ++x;
+            continue;
+        }
+        // A run of changed columns, joined across gaps of a few columns, as one rectangle.
+        int end = x;
+        int y0 = top[size_t(x)];
+        int y1 = bottom[size_t(x)];
+        for (int next = x + 1; next < band.width() && next <= end + 4; ++next)
+            if (bottom[size_t(next)] >= 0) {
+                end = next;
+                y0 = std::min(y0, top[size_t(next)]);
+                y1 = std::max(y1, bottom[size_t(next)]);
+            }
+        changed += QRect(band.left() + x, band.top() + y0, end - x + 1, y1 - y0 + 1);
+        x = end + 1;
+    }
+    return changed;
 }
 
 bool ChartPlot::GridRedrawsOverItself() const {
