@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -432,7 +433,24 @@ TEST_F(ChartFixture, ScrolledPlotEqualsOneDrawnWhole) {
             settle(*plot);
         }
         const double pixel = scrolled.xAxis->range().size() / scrolled.axisRect()->width();
+        // What the scrolls paint of the band below the time axis' line.
+        struct BandPaints : QObject {
+            QRect band;
+            qint64 area = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                if (e->type() == QEvent::Paint)
+                    for (const QRect &r : static_cast<QPaintEvent *>(e)->region() & band)
+                        area += qint64(r.width()) * r.height();
+                return false;
+            }
+        } bandPaints;
+        const int line = scrolled.axisRect()->rect().bottom();
+        bandPaints.band = QRect(0, line + 1, scrolled.width(), scrolled.height() - line - 1);
+        scrolled.installEventFilter(&bandPaints);
+        qint64 bandScrolls = 0;
+        qint64 bandScrolled = 0;  // the area the plain scrolls painted
         for (const Step &s : steps) {
+            const qint64 bandBefore = bandPaints.area;
             const std::string also = s.also;
             if (also == "y range") chart.YAxis.Min = -95;
             if (also == "title") chart.TitleCaption = QStringLiteral("Forward Power, antenna 2");
@@ -454,6 +472,10 @@ TEST_F(ChartFixture, ScrolledPlotEqualsOneDrawnWhole) {
             const bool scrolls = also.empty() || also == "dark";
             EXPECT_EQ(scrolled.LastScroll(), scrolls ? -s.columns : 0)
                 << "span " << span << ", " << s.columns << " columns " << also;
+            if (also.empty()) {
+                ++bandScrolls;
+                bandScrolled += bandPaints.area - bandBefore;
+            }
             const QImage expected = whole.grab().toImage();
             QPoint at;
             EXPECT_EQ(Differences(scrolled.grab().toImage(), expected, &at), 0)
@@ -465,6 +487,11 @@ TEST_F(ChartFixture, ScrolledPlotEqualsOneDrawnWhole) {
                 << "screen, span " << span << ", height " << view.height << ", " << s.columns
                 << " columns " << also << ", first at " << at.x() << "," << at.y();
         }
+        // The band moves with the picture on screen: a scroll paints where it differs (labels
+        // that came or went, the columns that came into view), far from all of it.
+        scrolled.removeEventFilter(&bandPaints);
+        const qint64 bandArea = qint64(bandPaints.band.width()) * bandPaints.band.height();
+        EXPECT_LT(bandScrolled, bandArea * bandScrolls / 4) << "span " << span;
         chart.TitleCaption.clear();
     }
 }
