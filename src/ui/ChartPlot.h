@@ -79,7 +79,7 @@ private:
     // only what came into view; false when the plot must be drawn whole.
     bool DrawScrolled();
     // Where the screen's band below the time axis' line, moved by dx columns, differs from the
-    // layers now: the upper layer's band was before when the screen showed it.
+    // layers now; before is the upper layer's band as the screen showed it.
     QRegion BandChanges(const QImage &before, const QRect &band, int dx) const;
     void AfterDraw(int scrolled);
     // Whole pixel columns the time axis moved since the layers were drawn, when nothing else
