@@ -1,7 +1,5 @@
 #include "reading/ReadingPipeline.h"
 
-#include <cstring>
-
 #include "reading/Readout.h"
 
 namespace {
@@ -42,30 +40,9 @@ bool ReadingPipeline::UpdateReading(const TMeterRec *current, double &gaugeValue
     }
     gaugeValue = v;
     if (DeltaDown) v -= DeltaRef;
-    readout = Readout(v, *current);
+    readout =
+        FormatReadout(v, settings_->DecimalPoints, *current, MinMaxTag, DeltaTag, ReadoutWidth);
     return true;
-}
-
-QString ReadingPipeline::Readout(double v, const TMeterRec &meter) {
-    Made &m = made_;
-    const qint32 decimals = settings_->DecimalPoints;
-    if (m.valid && std::memcmp(&m.value, &v, sizeof v) == 0 && m.decimals == decimals &&
-        m.widthBefore == ReadoutWidth && m.units == meter.Units.view() &&
-        m.name == meter.Name.view() && m.minMaxTag == MinMaxTag && m.deltaTag == DeltaTag) {
-        ReadoutWidth = m.widthAfter;
-        return m.text;
-    }
-    m.valid = true;
-    m.value = v;
-    m.decimals = decimals;
-    m.widthBefore = ReadoutWidth;
-    if (m.units != meter.Units.view()) m.units = meter.Units.view().toByteArray();
-    if (m.name != meter.Name.view()) m.name = meter.Name.view().toByteArray();
-    m.minMaxTag = MinMaxTag;
-    m.deltaTag = DeltaTag;
-    m.text = FormatReadout(v, decimals, meter, MinMaxTag, DeltaTag, ReadoutWidth);
-    m.widthAfter = ReadoutWidth;
-    return m.text;
 }
 
 double ReadingPipeline::AverageReading(int count, double x) {

@@ -51,18 +51,5 @@ public:
     void ReleaseForNewMeter();
 
 private:
-    // The readout text of v for meter, made again only when something it shows changed: most
-    // datagrams carry the same value of the meter on show, or none of it, and each meter window
-    // makes its readout for every datagram.
-    QString Readout(double v, const TMeterRec &meter);
-
     const Settings &settings_;
-    struct Made {
-        bool valid = false;
-        double value = 0;
-        qint32 decimals = 0;
-        int widthBefore = 0, widthAfter = 0;
-        QByteArray units, name, minMaxTag, deltaTag;
-        QString text;
-    } made_;
 };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "reading/ReadingPipeline.h"
-#include "reading/Readout.h"
 
 namespace {
 // One pipeline over one meter, fed raw values as the datagrams would store them.
@@ -207,35 +206,4 @@ TEST(ReadingPipeline, DecimalsFollowTheSetting) {
     p.rp.ReadoutWidth = 0;
     p.feed(2500);
     EXPECT_EQ(p.text, "2 Volts  ");
-}
-
-// A readout made again only when something it shows changed: after each change, the same text
-// as made from scratch, whatever came before.
-TEST(ReadingPipeline, TheReadoutFollowsEverythingItShows) {
-    Pipe p;
-    int width = 0;  // the width the readout has grown to, kept alongside
-    auto expect = [&](int raw, const char *step) {
-        p.feed(raw);
-        const QString made = FormatReadout(raw, p.settings->DecimalPoints, p.meter, p.rp.MinMaxTag,
-                                           p.rp.DeltaTag, width);
-        EXPECT_EQ(p.text, made) << step;
-        EXPECT_EQ(p.rp.ReadoutWidth, width) << step;
-    };
-    expect(12, "first");
-    expect(12, "the same again");
-    expect(1234, "wider");
-    expect(12, "padded to the wider one");
-    p.settings.Set(SettingKey::DecimalPoints, 3);
-    expect(12, "decimals");
-    p.meter.Units = QByteArrayView("dBm");
-    p.meter.Name = QByteArrayView("FWDPWR");
-    expect(12, "units and a power meter's name");
-    p.meter.Name = QByteArrayView("REFLECT");
-    expect(12, "another name");
-    p.rp.MinMaxTag = " Max";
-    expect(12, "min/max tag");
-    p.rp.DeltaTag = " Delta";
-    expect(12, "delta tag");
-    p.rp.ReadoutWidth = width = 0;
-    expect(12, "width released");
 }
