@@ -139,7 +139,7 @@ TEST(ReadoutLabel, KnowsWhenATextKeepsItsWidth) {
         {Readout(24), "50.1 dBm  102.3 W", "49.8 dBm  95.5 W", true},  // shorter
         {Readout(24), "9.8 dBm", "10.2 dBm", false},                   // longer
         {Readout(24), "12.0 Ohm", "12.0 \u03a9 ", false},              // beyond Latin-1
-        {Readout(24), "12.0 \u03a9 ", "12.0 SW", false},  // a width from another face's glyph
+        {Readout(24), "5.0 \u2103", "5.0 W", false},      // a width from another face's wide glyph
         {TahomaFont(24), "11.1 dBm", "88.8 dBm", false},  // varying width
     };
     for (const auto &c : cases) {
