@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,6 +35,7 @@ constexpr int MaxLabelPixels = 15;
 constexpr double LabelGap = 3.0;
 constexpr double EdgePad = 4.0;
 constexpr double NeedleWidth = 2.0;
+constexpr double NeedlePiece = 16.0;  // length of the body's pieces in its repaint area, pixels
 constexpr double DegToRad = 3.14159265358979323846 / 180.0;
 
 QFont GaugeFont(int pixels) {
@@ -156,7 +158,7 @@ LevelMeter::Geometry LevelMeter::computeGeometry() const {
 void LevelMeter::rebuildFace() {
     geo_ = computeGeometry();
     needleKey_ = tipKey();
-    paintedNeedle_ = needleBounds();
+    paintedNeedle_ = needleArea();
     const qreal dpr = devicePixelRatioF();
     const QSize px = (QSizeF(size()) * dpr).toSize();
     if (px.isEmpty()) {
@@ -261,30 +263,37 @@ QPointF LevelMeter::needleTip(double angle) const {
     return Polar(geo_.pivot, geo_.radius, angle);
 }
 
-void LevelMeter::paintNeedle(QPainter &p) const {
-    p.setRenderHint(QPainter::Antialiasing);
+LevelMeter::NeedleShape LevelMeter::needleShape() const {
     const double a = needleAngle_;
     const QPointF tip = needleTip(a);
     const QPointF headBase = Polar(geo_.pivot, geo_.radius - geo_.headLength, a);
+    const double halfWidth = geo_.headLength * std::tan(HeadAngle / 2.0 * DegToRad);
+    const QPointF across(std::sin(a * DegToRad) * halfWidth, std::cos(a * DegToRad) * halfWidth);
+    return {headBase, QPolygonF({tip, headBase + across, headBase - across})};
+}
+
+QRectF LevelMeter::anchorRect() const {
+    return {geo_.pivot.x() - AnchorSize, geo_.pivot.y() - AnchorSize, 2 * AnchorSize,
+            2 * AnchorSize};
+}
+
+void LevelMeter::paintNeedle(QPainter &p) const {
+    p.setRenderHint(QPainter::Antialiasing);
+    const NeedleShape shape = needleShape();
     const QColor needle = isEnabled() ? colours_.needle : colours_.staleText;
     QPen body(needle, NeedleWidth);
     body.setCapStyle(Qt::FlatCap);
     p.setPen(body);
-    p.drawLine(geo_.pivot, headBase);
+    p.drawLine(geo_.pivot, shape.headBase);
 
-    const double halfWidth = geo_.headLength * std::tan(HeadAngle / 2.0 * DegToRad);
-    const QPointF across(std::sin(a * DegToRad) * halfWidth, std::cos(a * DegToRad) * halfWidth);
-    const QPolygonF head({tip, headBase + across, headBase - across});
     p.setPen(QPen(needle, 1.0));
     p.setBrush(needle);
-    p.drawPolygon(head);
+    p.drawPolygon(shape.head);
 
     // The pivot's cover: a button-face half disc over the needle's root.
-    const QRectF anchor(geo_.pivot.x() - AnchorSize, geo_.pivot.y() - AnchorSize, 2 * AnchorSize,
-                        2 * AnchorSize);
     p.setBrush(colours_.gaugeRim);
     p.setPen(QPen(colours_.gaugeRimShadow, 1.0));
-    p.drawChord(anchor, 0, 180 * 16);
+    p.drawChord(anchorRect(), 0, 180 * 16);
     if (hasFocus()) {
         // Where the keyboard is, as every control shows it.
         QStyleOptionFocusRect focus;
@@ -294,11 +303,28 @@ void LevelMeter::paintNeedle(QPainter &p) const {
     }
 }
 
-QRect LevelMeter::needleBounds() const {
-    const QPointF tip = needleTip(needleAngle_);
-    QRectF r = QRectF(geo_.pivot, tip).normalized();
-    const double margin = qMax(geo_.headLength, AnchorSize) + 2.0;
-    return r.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+QRegion LevelMeter::needleArea() const {
+    // Pixels beyond a shape's outline that its pen and antialiasing may touch.
+    constexpr double Reach = 2.0;
+    const auto boxed = [](const QRectF &r, double reach) {
+        return r.normalized().adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    };
+    const NeedleShape shape = needleShape();
+    // The body in short pieces, each in a box of its own: one box around a slanted needle would
+    // be mostly dial, and all of it goes to the screen each time the needle moves.
+    const QLineF body(geo_.pivot, shape.headBase);
+    const int pieces = std::clamp(int(std::ceil(body.length() / NeedlePiece)), 1, 64);
+    QRegion area;
+    for (int i = 0; i < pieces; ++i)
+        area +=
+            boxed(QRectF(body.pointAt(double(i) / pieces), body.pointAt(double(i + 1) / pieces)),
+                  NeedleWidth / 2.0 + Reach);
+    area += boxed(shape.head.boundingRect(), 0.5 + Reach);
+    // The upper half of the pivot's cover, and its straight edge's pen.
+    QRectF cover = anchorRect();
+    cover.setBottom(geo_.pivot.y());
+    area += boxed(cover, 0.5 + Reach);
+    return area;
 }
 
 QPoint LevelMeter::tipKey() const {
@@ -312,7 +338,7 @@ bool LevelMeter::moveNeedle() {
     if (key == needleKey_) return false;
     needleKey_ = key;
     // Repaint where the needle was and where it goes; the face pixmap fills in behind it.
-    const QRect now = needleBounds();
+    const QRegion now = needleArea();
     update(paintedNeedle_ | now);
     paintedNeedle_ = now;
     return true;
@@ -349,5 +375,5 @@ void LevelMeter::paintEvent(QPaintEvent *event) {
     p.setClipRegion(event->region());
     p.drawPixmap(0, 0, face_);
     paintNeedle(p);
-    paintedNeedle_ = needleBounds();
+    paintedNeedle_ = needleArea();
 }

@@ -4,7 +4,9 @@
 
 #include <QPixmap>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -61,7 +63,16 @@ private:
     void paintFace(QPainter &p) const;
     void paintNeedle(QPainter &p) const;
     QPointF needleTip(double angle) const;
-    QRect needleBounds() const;
+    // The needle as drawn at the current angle: the body from the pivot to the head's base, and
+    // the head.
+    struct NeedleShape {
+        QPointF headBase;
+        QPolygonF head;
+    };
+    NeedleShape needleShape() const;
+    QRectF anchorRect() const;  // the pivot's cover, a half disc in its upper half
+    // Where the needle and the pivot's cover paint, with room for the pens' antialiasing.
+    QRegion needleArea() const;
     QPoint tipKey() const;
     // Repaints the needle if its drawn position moved; true when it did.
     bool moveNeedle();
@@ -77,6 +88,6 @@ private:
     Geometry geo_;
     QPixmap face_;
     double needleAngle_ = 0.0;
-    QPoint needleKey_;     // drawn tip position in quarter device pixels
-    QRect paintedNeedle_;  // area of the needle last painted or scheduled
+    QPoint needleKey_;       // drawn tip position in quarter device pixels
+    QRegion paintedNeedle_;  // area of the needle last painted or scheduled
 };

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QtMath>
 
@@ -169,4 +171,81 @@ TEST(LevelMeter, RepaintsOnlyWhenTheNeedleMoves) {
     EXPECT_EQ(counter.paints, before);
     m.SetValue(80);
     EXPECT_TRUE(WaitUntil([&] { return counter.paints > before; }));
+}
+
+namespace {
+// The regions a widget is asked to paint.
+class PaintRegions : public QObject {
+public:
+    QRegion painted;
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(e)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+struct ShownGauge {
+    LevelMeter gauge;
+    PaintRegions regions;
+    explicit ShownGauge(double value) {
+        gauge.resize(326, 200);
+        gauge.SetMinimum(0);
+        gauge.SetMaximum(100);
+        gauge.SetValue(value);
+        gauge.installEventFilter(&regions);
+        gauge.show();
+    }
+    bool Painted(bool active = false) {
+        // The window taking the focus paints it whole once more.
+        if (active) gauge.activateWindow();
+        const bool painted = QTest::qWaitForWindowExposed(&gauge) &&
+                             (!active || QTest::qWaitForWindowActive(&gauge)) &&
+                             WaitUntil([&] { return regions.paints > 0; });
+        QCoreApplication::processEvents();
+        regions.painted = QRegion();
+        regions.paints = 0;
+        return painted;
+    }
+    QImage Screen() {
+        QCoreApplication::processEvents();
+        return gauge.screen()->grabWindow(gauge.winId()).toImage();
+    }
+};
+}  // namespace
+
+TEST(LevelMeter, AMovingNeedleRepaintsLittleMoreThanItself) {
+    // Each move repaints where the needle was and where it goes: the screen must come out as a
+    // gauge drawn afresh, with no trace of the needle's earlier places.
+    ShownGauge shown(0);
+    ASSERT_TRUE(shown.Painted(true));
+    for (double value : {0.4, 12.0, 37.5, 50.0, 50.3, 71.0, 99.0, 100.0, 63.0, 25.0}) {
+        shown.gauge.SetValue(value);
+        ASSERT_TRUE(WaitUntil([&] { return shown.regions.paints > 0; })) << value;
+        const QImage screen = shown.Screen();
+        // A slanted needle's box would hold several times what it paints.
+        QRect box;
+        int area = 0;
+        for (const QRect &r : shown.regions.painted) {
+            box |= r;
+            area += r.width() * r.height();
+        }
+        EXPECT_LE(area, shown.gauge.width() * shown.gauge.height() / 8) << value;
+        if (value == 25.0) {
+            EXPECT_LT(area * 2, box.width() * box.height()) << value;
+        }
+        shown.regions.painted = QRegion();
+        shown.regions.paints = 0;
+
+        ShownGauge fresh(value);
+        ASSERT_TRUE(fresh.Painted());
+        EXPECT_EQ(screen, fresh.Screen()) << value;
+        // Another window coming and going may repaint this one whole; that is not the needle's.
+        QCoreApplication::processEvents();
+        shown.regions.painted = QRegion();
+        shown.regions.paints = 0;
+    }
 }
