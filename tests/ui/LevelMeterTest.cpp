@@ -11,6 +11,7 @@
 #include <QtMath>
 
 #include "reading/GaugeScale.h"
+#include "support/PaintRegions.h"
 #include "support/TestSupport.h"
 #include "ui/LevelMeter.h"
 
@@ -174,20 +175,6 @@ TEST(LevelMeter, RepaintsOnlyWhenTheNeedleMoves) {
 }
 
 namespace {
-// The regions a widget is asked to paint.
-class PaintRegions : public QObject {
-public:
-    QRegion painted;
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent *>(e)->region();
-            ++paints;
-        }
-        return false;
-    }
-};
-
 struct ShownGauge {
     LevelMeter gauge;
     PaintRegions regions;

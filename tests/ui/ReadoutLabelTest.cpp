@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QtTest/QTest>
 
+#include "support/PaintRegions.h"
 #include "support/TestSupport.h"
 #include "ui/Fonts.h"
 #include "ui/ReadoutLabel.h"
@@ -25,19 +26,6 @@ QFont Readout(int points) {
     f.setBold(true);
     return f;
 }
-
-class PaintRegions : public QObject {
-public:
-    QRegion painted;
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent *>(e)->region();
-            ++paints;
-        }
-        return false;
-    }
-};
 
 // A readout on a panel of its own, shown, as the main window has it.
 struct ShownReadout {
