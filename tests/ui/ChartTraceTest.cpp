@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 #include <random>
 
@@ -493,5 +495,48 @@ TEST_F(ChartFixture, ScrolledPlotEqualsOneDrawnWhole) {
         const qint64 bandArea = qint64(bandPaints.band.width()) * bandPaints.band.height();
         EXPECT_LT(bandScrolled, bandArea * bandScrolls / 4) << "span " << span;
         chart.TitleCaption.clear();
+    }
+}
+
+// A grid that does not come out the same when drawn over itself cannot be scrolled: a see-through
+// pen on the value axis' lines would darken them where a scroll draws the new columns' lines over
+// those it kept. The plot is drawn whole at each column instead, and equals a plot drawn whole.
+TEST_F(ChartFixture, AGridThatCannotDrawOverItselfIsDrawnWhole) {
+    Select(Meter);
+    const double step = 25.0 / 86400000;
+    chart.XAxis.TrackingEnabled = true;
+    chart.XAxis.Span = 150.0 / 86400;
+    chart.YAxis.Min = -90;
+    chart.YAxis.Span = 60;
+    chart.Channel.Clear();
+    FillLikeSampling(chart.Channel, 6000, Noon, step, 7);
+    auto follow = [&] { chart.XAxis.Min = chart.Channel.LastX() - chart.XAxis.Span; };
+    follow();
+    ChartPlot scrolled(chart), whole(chart);
+    for (ChartPlot *plot : {&scrolled, &whole}) {
+        plot->resize(Canvas);
+        plot->show();
+        plot->SyncFromModel();
+        plot->yAxis->grid()->setPen(QPen(QColor(0, 128, 0, 128), 0, Qt::SolidLine));
+        plot->replot();
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scrolled));
+    const double pixel = scrolled.xAxis->range().size() / scrolled.axisRect()->width();
+    for (int columns : {1, 2, 1}) {
+        for (int i = 1; i <= 4 * columns; ++i)
+            chart.Channel.Add(chart.Channel.LastX() + pixel / 4, i % 4 ? -60.0 : -40.0);
+        follow();
+        ASSERT_TRUE(scrolled.SyncFromModel());
+        scrolled.Redraw();
+        whole.SyncFromModel();
+        whole.replot();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scrolled.LastScroll(), 0) << columns;
+        const QImage expected = whole.grab().toImage();
+        const QImage screen = scrolled.screen()->grabWindow(scrolled.winId()).toImage();
+        ASSERT_EQ(screen.size(), expected.size());
+        QPoint at;
+        EXPECT_EQ(Differences(screen, expected, &at), 0)
+            << columns << " columns, first at " << at.x() << "," << at.y();
     }
 }
