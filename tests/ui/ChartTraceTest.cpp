@@ -498,45 +498,68 @@ TEST_F(ChartFixture, ScrolledPlotEqualsOneDrawnWhole) {
     }
 }
 
-// A grid that does not come out the same when drawn over itself cannot be scrolled: a see-through
-// pen on the value axis' lines would darken them where a scroll draws the new columns' lines over
-// those it kept. The plot is drawn whole at each column instead, and equals a plot drawn whole.
-TEST_F(ChartFixture, AGridThatCannotDrawOverItselfIsDrawnWhole) {
+// Grid pens the scroll cannot take as they come, each with its way round, must still give the
+// picture of a whole draw:
+// - a see-through pen on the value axis' lines would darken them where a scroll draws the new
+//   columns' lines over those it kept, so the plot is drawn whole at each column;
+// - dotted lines whose pattern is too long, or not whole pixels, to find where its dots fall in
+//   step are drawn again over the grid's whole width, and the plot still scrolls.
+TEST_F(ChartFixture, GridPensTheScrollCannotFollowDrawAsAWholeDrawDoes) {
     Select(Meter);
     const double step = 25.0 / 86400000;
     chart.XAxis.TrackingEnabled = true;
     chart.XAxis.Span = 150.0 / 86400;
     chart.YAxis.Min = -90;
     chart.YAxis.Span = 60;
-    chart.Channel.Clear();
-    FillLikeSampling(chart.Channel, 6000, Noon, step, 7);
     auto follow = [&] { chart.XAxis.Min = chart.Channel.LastX() - chart.XAxis.Span; };
-    follow();
-    ChartPlot scrolled(chart), whole(chart);
-    for (ChartPlot *plot : {&scrolled, &whole}) {
-        plot->resize(Canvas);
-        plot->show();
-        plot->SyncFromModel();
-        plot->yAxis->grid()->setPen(QPen(QColor(0, 128, 0, 128), 0, Qt::SolidLine));
-        plot->replot();
-    }
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scrolled));
-    const double pixel = scrolled.xAxis->range().size() / scrolled.axisRect()->width();
-    for (int columns : {1, 2, 1}) {
-        for (int i = 1; i <= 4 * columns; ++i)
-            chart.Channel.Add(chart.Channel.LastX() + pixel / 4, i % 4 ? -60.0 : -40.0);
+    auto dotted = [](QList<qreal> pattern) {
+        QPen pen(QColor(0, 96, 0), 0, Qt::CustomDashLine);
+        pen.setDashPattern(pattern);
+        return pen;
+    };
+    const struct {
+        const char *name;
+        bool subGrid;  // the pen is the value axis' dotted lines', else its solid ones'
+        QPen pen;
+        bool scrolls;
+    } cases[] = {
+        {"see-through", false, QPen(QColor(0, 128, 0, 128), 0, Qt::SolidLine), false},
+        {"long pattern", true, dotted({40, 30}), true},
+        {"part pixels", true, dotted({1.5, 2}), true},
+    };
+    for (const auto &c : cases) {
+        chart.Channel.Clear();
+        FillLikeSampling(chart.Channel, 6000, Noon, step, 7);
         follow();
-        ASSERT_TRUE(scrolled.SyncFromModel());
-        scrolled.Redraw();
-        whole.SyncFromModel();
-        whole.replot();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(scrolled.LastScroll(), 0) << columns;
-        const QImage expected = whole.grab().toImage();
-        const QImage screen = scrolled.screen()->grabWindow(scrolled.winId()).toImage();
-        ASSERT_EQ(screen.size(), expected.size());
-        QPoint at;
-        EXPECT_EQ(Differences(screen, expected, &at), 0)
-            << columns << " columns, first at " << at.x() << "," << at.y();
+        ChartPlot scrolled(chart), whole(chart);
+        for (ChartPlot *plot : {&scrolled, &whole}) {
+            plot->resize(Canvas);
+            plot->show();
+            plot->SyncFromModel();
+            if (c.subGrid)
+                plot->yAxis->grid()->setSubGridPen(c.pen);
+            else
+                plot->yAxis->grid()->setPen(c.pen);
+            plot->replot();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scrolled));
+        const double pixel = scrolled.xAxis->range().size() / scrolled.axisRect()->width();
+        for (int columns : {1, 2, 1, 3}) {
+            for (int i = 1; i <= 4 * columns; ++i)
+                chart.Channel.Add(chart.Channel.LastX() + pixel / 4, i % 4 ? -60.0 : -40.0);
+            follow();
+            ASSERT_TRUE(scrolled.SyncFromModel());
+            scrolled.Redraw();
+            whole.SyncFromModel();
+            whole.replot();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(scrolled.LastScroll(), c.scrolls ? -columns : 0) << c.name << " " << columns;
+            const QImage expected = whole.grab().toImage();
+            const QImage screen = scrolled.screen()->grabWindow(scrolled.winId()).toImage();
+            ASSERT_EQ(screen.size(), expected.size());
+            QPoint at;
+            EXPECT_EQ(Differences(screen, expected, &at), 0)
+                << c.name << ", " << columns << " columns, first at " << at.x() << "," << at.y();
+        }
     }
 }
