@@ -33,16 +33,6 @@ bool DarkAlong(const QImage &img, const LevelMeter &m, double angleDeg) {
                          .toPoint();
     return qGray(img.pixel(p)) < 100;
 }
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 }  // namespace
 
 TEST(LevelMeter, RangeKeepsMinimumBelowMaximum) {
@@ -153,7 +143,7 @@ TEST(LevelMeter, RepaintsOnlyWhenTheNeedleMoves) {
     LevelMeter m;
     m.resize(300, 200);
     m.show();
-    PaintCounter counter;
+    PaintRegions counter;
     m.installEventFilter(&counter);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
     ASSERT_TRUE(WaitUntil([&] { return counter.paints > 0; }));
@@ -186,21 +176,8 @@ struct ShownGauge {
         gauge.installEventFilter(&regions);
         gauge.show();
     }
-    bool Painted(bool active = false) {
-        // The window taking the focus paints it whole once more.
-        if (active) gauge.activateWindow();
-        const bool painted = QTest::qWaitForWindowExposed(&gauge) &&
-                             (!active || QTest::qWaitForWindowActive(&gauge)) &&
-                             WaitUntil([&] { return regions.paints > 0; });
-        QCoreApplication::processEvents();
-        regions.painted = QRegion();
-        regions.paints = 0;
-        return painted;
-    }
-    QImage Screen() {
-        QCoreApplication::processEvents();
-        return gauge.screen()->grabWindow(gauge.winId()).toImage();
-    }
+    bool Painted(bool active = false) { return regions.AwaitShown(gauge, active); }
+    QImage Screen() { return ScreenOf(gauge); }
 };
 }  // namespace
 
@@ -224,15 +201,13 @@ TEST(LevelMeter, AMovingNeedleRepaintsLittleMoreThanItself) {
         if (value == 25.0) {
             EXPECT_LT(area * 2, box.width() * box.height()) << value;
         }
-        shown.regions.painted = QRegion();
-        shown.regions.paints = 0;
+        shown.regions.Restart();
 
         ShownGauge fresh(value);
         ASSERT_TRUE(fresh.Painted());
         EXPECT_EQ(screen, fresh.Screen()) << value;
         // Another window coming and going may repaint this one whole; that is not the needle's.
         QCoreApplication::processEvents();
-        shown.regions.painted = QRegion();
-        shown.regions.paints = 0;
+        shown.regions.Restart();
     }
 }

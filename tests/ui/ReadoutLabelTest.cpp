@@ -46,18 +46,8 @@ struct ShownReadout {
         panel.show();
     }
     // Shown, and whatever showing the window queued painted.
-    bool Painted() {
-        if (!QTest::qWaitForWindowExposed(&panel)) return false;
-        const bool painted = WaitUntil([&] { return regions.paints > 0; });
-        QCoreApplication::processEvents();
-        regions.painted = QRegion();
-        regions.paints = 0;
-        return painted;
-    }
-    QImage Screen() {
-        QCoreApplication::processEvents();
-        return panel.screen()->grabWindow(panel.winId()).toImage();
-    }
+    bool Painted() { return regions.AwaitShown(panel); }
+    QImage Screen() { return ScreenOf(panel); }
 };
 }  // namespace
 
