@@ -241,6 +241,12 @@ bool StripChart::TakeDueTicks() {
         for (qint64 i = 0; i < ticks; ++i)
             TakeTick(heldSample_);
         nextDueMs_ += ticks * interval;
+        // A wake-up for a tick taken now would find nothing to do: whoever waits for ticks is
+        // told of these (Sampled) and asks again.
+        if (sampleTimer_->isActive() && wakeMs_ < nextDueMs_) {
+            sampleTimer_->stop();
+            wakeMs_ = -1;
+        }
     }
     heldSample_ = chartSample_;
     return ticks > 0;
@@ -279,6 +285,7 @@ void StripChart::WakeForSampleAt(double x) {
 
 void StripChart::WakeAt(qint64 ms) {
     if (!sampling_) return;
+    ms = std::max(ms, WakeNotBeforeMs);
     // A wake set for an earlier tick still to be taken serves this wish too; one whose tick
     // was taken meanwhile (by a changed reading) serves nothing.
     if (sampleTimer_->isActive() && wakeMs_ >= nextDueMs_ && wakeMs_ <= ms) return;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <limits>
 
 #include "chart/ChartChannel.h"
 
@@ -79,6 +80,9 @@ public:
     // Set by whoever shows the points: asked, when the reading changes, for the wake-up that
     // the ticks at the new reading need. Without it, the next tick wakes.
     std::function<void()> WakeForHeldSample;
+    // Set by whoever shows the points: the sample clock wakes no sooner than this (ClockMs),
+    // as the picture is not redrawn sooner anyway; the ticks due by then are taken together.
+    qint64 WakeNotBeforeMs = std::numeric_limits<qint64>::min();
     // The reading the ticks not yet taken will take.
     double HeldSample() const { return heldSample_; }
     // When (ClockMs) the sample clock is set to wake; -1 when it sleeps until asked.

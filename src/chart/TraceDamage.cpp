@@ -1,6 +1,7 @@
 #include "chart/TraceDamage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "chart/ChartChannel.h"
 
@@ -85,6 +86,17 @@ bool TraceDamage::NewestRunCovers(const ChartChannel &ch, double y) {
 
 QRect TraceDamage::Take(const ChartChannel &ch) {
     if (!drawn_) return {};
+    Advance(ch);
+    return std::exchange(dirty_, QRect());
+}
+
+bool TraceDamage::Pending(const ChartChannel &ch) {
+    if (!drawn_) return false;
+    Advance(ch);
+    return !dirty_.isEmpty();
+}
+
+void TraceDamage::Advance(const ChartChannel &ch) {
     bool lost = ch.Generation() != generation_ || ch.TailSeq() < tail_;
     if (!lost && !settled_) {
         // Worked out now, from the points still held: when the view reaches back to the head,
@@ -99,8 +111,8 @@ QRect TraceDamage::Take(const ChartChannel &ch) {
     if (lost || ch.HeadSeq() > visibleFrom_ || ch.TailSeq() - tail_ > MaxTracked) {
         Follow(ch);
         Settle(ch);
-        dirty_ = QRect();
-        return clip_;
+        dirty_ = clip_;
+        return;
     }
     for (qint64 s = tail_; s < ch.TailSeq(); ++s) {
         const int c = xMap_(ch.XAt(s));
@@ -128,7 +140,4 @@ QRect TraceDamage::Take(const ChartChannel &ch) {
         lastRow_ = r;
     }
     tail_ = ch.TailSeq();
-    const QRect dirty = dirty_;
-    dirty_ = QRect();
-    return dirty;
 }

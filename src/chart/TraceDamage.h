@@ -18,6 +18,9 @@ public:
     // empty when nothing can (or nothing was drawn yet). The channel's state counts as drawn
     // afterwards.
     QRect Take(const ChartChannel &channel);
+    // Whether Take would find anything to repaint now. The new points count as looked at: what
+    // they changed waits for Take.
+    bool Pending(const ChartChannel &channel);
 
     // Whether the newest column's run is drawn through, with nothing new since, over the row of
     // y: then another point at y changes nothing unless it lands in another column.
@@ -30,6 +33,8 @@ public:
 
 private:
     void Follow(const ChartChannel &channel);
+    // Adds what the points since the last look changed to dirty_.
+    void Advance(const ChartChannel &channel);
     void Settle(const ChartChannel &channel);
     int Row(double y) const;
     void Add(int c0, int r0, int c1, int r1);

@@ -167,6 +167,17 @@ ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
     SyncFromModel();
 }
 
+std::pair<QCPRange, QCPRange> ChartPlot::ModelRanges() const {
+    const ChartAxis &x = chart_.XAxis;
+    return {PixelAlignedRange(ShownRange(x.Min, x.Span), DataRect()->width(), x.TrackingEnabled),
+            ShownRange(chart_.YAxis.Min, chart_.YAxis.Span)};
+}
+
+bool ChartPlot::ChangePending() {
+    const auto [xRange, yRange] = ModelRanges();
+    return xAxis->range() != xRange || yAxis->range() != yRange || damage_.Pending(chart_.Channel);
+}
+
 bool ChartPlot::SyncFromModel() {
     // Called for every change of the model, most often a new point: the axes' ranges are
     // compared each time, the texts, fonts and colour through what was applied last.
@@ -174,9 +185,7 @@ bool ChartPlot::SyncFromModel() {
     bool changed = false;
     const ChartAxis &x = chart_.XAxis;
     const ChartAxis &y = chart_.YAxis;
-    const QCPRange xRange =
-        PixelAlignedRange(ShownRange(x.Min, x.Span), DataRect()->width(), x.TrackingEnabled);
-    const QCPRange yRange = ShownRange(y.Min, y.Span);
+    const auto [xRange, yRange] = ModelRanges();
     if (xAxis->range() != xRange || yAxis->range() != yRange) {
         xAxis->setRange(xRange);
         yAxis->setRange(yRange);

@@ -6,6 +6,7 @@
 #include <QSharedPointer>
 
 #include <limits>
+#include <utility>
 #include "ui/ColorScheme.h"
 
 #include "chart/TraceDamage.h"
@@ -52,6 +53,10 @@ public:
     // The part of the plot that new points changed since the plot was last drawn or this was
     // last asked (empty: nothing to repaint), as long as the axes stand.
     QRect TakeTraceDamage();
+    // Whether new points would change the screen now: the time or value axis would move, or
+    // they changed pixels of the trace (which then wait for TakeTraceDamage). Texts, fonts
+    // and colours are not looked at: their changes ask for a redraw of their own.
+    bool ChangePending();
     // Asks the chart for the next tick that can change the trace with the readings alone: the
     // next one, or once the newest column is drawn through, the first in the next column.
     void AskForNextSample();
@@ -75,6 +80,8 @@ private:
     ChartBuffer *Buffer(int index) const;
     // The plot's one axis rect, without the search of the layout axisRect() makes at each call.
     QCPAxisRect *DataRect() const { return xAxis->axisRect(); }
+    // The time and value ranges the model asks for, the time range on whole pixel columns.
+    std::pair<QCPRange, QCPRange> ModelRanges() const;
     // Moves the layers and the picture on screen by the columns the time axis moved, and draws
     // only what came into view; false when the plot must be drawn whole.
     bool DrawScrolled();

@@ -316,23 +316,40 @@ bool TPlot::RedrawPending() const {
     return redrawTimer_->isActive();
 }
 
+qint64 TPlot::RedrawWaitMs() const {
+    // The chart's clock, which the sample clock's wake-ups follow too. One put back (by a test)
+    // waits no longer than an interval.
+    if (!redrawn_) return 0;
+    const qint64 since = chart_.ClockMs() - redrawnAtMs_;
+    return std::clamp<qint64>(RedrawIntervalMs - since, 0, RedrawIntervalMs);
+}
+
+void TPlot::MarkRedrawn() {
+    redrawn_ = true;
+    redrawnAtMs_ = chart_.ClockMs();
+    // A tick sooner than the next redraw could show waits with its wake-up until then.
+    chart_.WakeNotBeforeMs = redrawnAtMs_ + RedrawIntervalMs;
+}
+
 void TPlot::ScheduleRedraw() {
     // Nothing polls: a change starts one wait, to its end when several changes make one
     // command, and at least until the last redraw is old enough.
     if (!isVisible() || redrawTimer_->isActive()) return;
-    const qint64 since = sinceRedraw_.isValid() ? sinceRedraw_.elapsed() : RedrawIntervalMs;
-    redrawTimer_->start(int(std::clamp<qint64>(RedrawIntervalMs - since, 0, RedrawIntervalMs)));
+    redrawTimer_->start(int(RedrawWaitMs()));
 }
 
 void TPlot::FollowSample() {
     // A tick is complete when it reports: its point is looked at in the same pass, without a
-    // wake-up of its own, unless the last redraw is too recent.
+    // wake-up of its own, unless the last redraw is too recent. Then only points that change
+    // the screen wait for a redraw; the others only ask for the next tick worth a look.
     if (!isVisible() || redrawTimer_->isActive()) return;
-    const qint64 since = sinceRedraw_.isValid() ? sinceRedraw_.elapsed() : RedrawIntervalMs;
-    if (since >= RedrawIntervalMs)
+    const qint64 wait = RedrawWaitMs();
+    if (wait == 0)
         RedrawIfChanged();
+    else if (XYplot->ChangePending())
+        redrawTimer_->start(int(wait));
     else
-        redrawTimer_->start(int(RedrawIntervalMs - since));
+        XYplot->AskForNextSample();
 }
 
 void TPlot::RedrawIfChanged() {
@@ -341,11 +358,11 @@ void TPlot::RedrawIfChanged() {
         if (XYplot->SyncFromModel()) {
             XYplot->Redraw();
             ++redraws_;
-            sinceRedraw_.start();
+            MarkRedrawn();
         } else if (const QRect damage = XYplot->TakeTraceDamage(); !damage.isEmpty()) {
             XYplot->update(damage);
             ++repaints_;
-            sinceRedraw_.start();
+            MarkRedrawn();
         }
     }
     // The sample clock wakes the program only for the ticks the picture can show.

@@ -2,7 +2,6 @@
 // StripChart model, sends it keys, menu commands and mouse view changes, and prints the chart.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -136,6 +135,9 @@ private:
     void ScheduleRedraw();
     void FollowSample();
     void RedrawIfChanged();
+    // How long a redraw must wait, after the last one, to keep to the interval (0: none).
+    qint64 RedrawWaitMs() const;
+    void MarkRedrawn();
     void SaveAsChosen(const QString &path, SaveFormat format);
     void CsvSaveFinished(int outcome, const QString &error);
 
@@ -149,7 +151,8 @@ private:
     QPointer<QProgressDialog> progress_;  // of the CSV file being written
     QString csvPath_;
     QTimer *redrawTimer_ = nullptr;
-    QElapsedTimer sinceRedraw_;
+    qint64 redrawnAtMs_ = 0;  // in the chart's clock, when redrawn is set
+    bool redrawn_ = false;
     quint64 drawnRevision_ = ~quint64(0);
     int redraws_ = 0;
     int repaints_ = 0;

@@ -212,7 +212,17 @@ TEST(TraceDamage, CoversEveryChangedPixel) {
         std::mt19937 rng(7);
         for (int k = 0; k < 200; ++k, ++steps) {
             FillLikeSampling(ch, 1 + rng() % 3, ch.LastX(), step, 100 + k, c.spread);
+            // Now and then the points are looked at before more come, as a reading soon after
+            // a redraw does: what they changed waits for Take.
+            bool pending = false;
+            if (k % 3 == 1) {
+                pending = damage.Pending(ch);
+                FillLikeSampling(ch, 1, ch.LastX(), step, 1000 + k, c.spread);
+            }
             const QRect area = damage.Take(ch);
+            if (pending) {
+                ASSERT_FALSE(area.isEmpty()) << c.name << ", step " << k;
+            }
             const QImage now = Reduced(ch, v, pen);
             int outside = 0;
             QPoint at;
@@ -285,7 +295,9 @@ TEST(TraceDamage, ClearAndDroppedPointsRepaintTheWholeTrace) {
     damage.Reset(ch, XMap(v), YMap(v), Clip);
     EXPECT_TRUE(damage.Take(ch).isEmpty());
     FillLikeSampling(ch, 200, ch.LastX(), 1e-6, 4);  // the first 100 points, in view, go
+    EXPECT_TRUE(damage.Pending(ch));
     EXPECT_EQ(damage.Take(ch), Clip);
+    EXPECT_FALSE(damage.Pending(ch));
     ch.Clear();
     EXPECT_EQ(damage.Take(ch), Clip);
 }

@@ -470,9 +470,77 @@ TEST_F(PlotWindow, ASteadyReadingWakesTheProgramOncePerColumn) {
     sample = -60 + 1e-6;
     chart.SampleChanged();
     EXPECT_EQ(chart.WakeDueMs(), columnWake);
+    // The next tick, or the end of the redraw interval when the last redraw is more recent.
     sample = -30;
     chart.SampleChanged();
-    EXPECT_EQ(chart.WakeDueMs(), clock + 25);
+    EXPECT_EQ(chart.WakeDueMs(), std::max(clock + 25, chart.WakeNotBeforeMs));
+    EXPECT_LE(chart.WakeNotBeforeMs, clock + TPlot::RedrawIntervalMs);
+}
+
+// Soon after a redraw the chart spends no wake-up of its own on points: a reading that takes
+// ticks changing nothing starts no wait for a redraw; a tick that changes the picture wakes the
+// program once, when the redraw interval is over, and is drawn then; and a wake-up set for a
+// tick that a reading took meanwhile is dropped until the redraw asks for the next.
+TEST_F(PlotWindow, TicksSoonAfterARedrawCostNoWakeUpsOfTheirOwn) {
+    ShowPlot();
+    Quiet();
+    qint64 clock = 0;
+    chart.ClockMs = [&] { return clock; };
+    now = Noon;
+    sample = -60;
+    chart.PlotTimerTimer2();  // ticks every 25 ms from now
+    ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
+    auto shown = [&] { return plot->RedrawCount() + plot->RepaintCount(); };
+    // Wakes as the sample clock asked, after what waits for the redraw interval is drawn (as
+    // the event loop would); true when that wake-up drew, at once.
+    auto wake = [&] {
+        if (!WaitUntil([&] { return !plot->RedrawPending(); }) || chart.WakeDueMs() < 0)
+            return false;
+        const int before = shown();
+        clock = chart.WakeDueMs();
+        chart.CatchUp();
+        return shown() > before && !plot->RedrawPending();
+    };
+
+    // Once the trace runs level, the steady reading's wake-ups each start a new column, and
+    // the next tick retraces it.
+    for (int i = 0; i < 100 && chart.Channel.Count() < 20; ++i)
+        wake();
+    ASSERT_GE(chart.Channel.Count(), 20);
+    bool drew = false;
+    for (int i = 0; i < 50 && !drew; ++i)
+        drew = wake();
+    ASSERT_TRUE(drew);
+    int before = shown();
+    clock += 25;
+    chart.SampleChanged();  // the same reading again: the tick is taken
+    EXPECT_FALSE(plot->RedrawPending());
+    EXPECT_EQ(shown(), before);
+    EXPECT_GT(chart.WakeDueMs(), clock);
+
+    // A reading that leaves the coloured rows 5 ms after a redraw.
+    ASSERT_TRUE(wake());
+    const qint64 drawnAt = clock;
+    clock = drawnAt + 5;
+    sample = -90;
+    chart.SampleChanged();
+    EXPECT_EQ(chart.WakeDueMs(), drawnAt + TPlot::RedrawIntervalMs);
+    before = shown();
+    EXPECT_TRUE(wake());
+    EXPECT_EQ(shown(), before + 1);
+
+    // It changes again; its tick is taken by a reading before the wake-up for it.
+    clock += 2;
+    sample = -10;
+    chart.SampleChanged();
+    const qint64 due = chart.WakeDueMs();
+    ASSERT_GT(due, clock + 10);  // the redraw interval is longer than a tick
+    clock = due - 1;
+    chart.SampleChanged();
+    EXPECT_EQ(chart.WakeDueMs(), -1);
+    EXPECT_TRUE(plot->RedrawPending());  // for the last millisecond of the interval
+    ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
+    EXPECT_GT(chart.WakeDueMs(), clock);
 }
 
 TEST_F(PlotWindow, PrintsTheChartToAPdf) {
