@@ -18,6 +18,13 @@
 namespace {
 const QColor GridColor(64, 128, 128);
 
+// QCPAxis works out its ticks in a protected member, which its axis rect calls for every axis
+// at each layout: a scroll needs it for the time axis alone.
+struct AxisTicks : QCPAxis {
+    using QCPAxis::setupTickVectors;
+};
+constexpr void (QCPAxis::*SetUpTicks)() = &AxisTicks::setupTickVectors;
+
 // A range QCustomPlot accepts: a span of 0 (a meter whose High equals its Low) or a broken
 // value shows one unit around Min instead of being refused.
 QCPRange ShownRange(double min, double span) {
@@ -302,7 +309,8 @@ bool ChartPlot::DrawScrolled() {
     // came into view are cleared and drawn, from a column where the dotted lines' dots fall as in
     // a whole draw (drawn again over themselves, the opaque aliased lines come out the same).
     // Above, the band of the time axis is drawn again.
-    DataRect()->update(QCPLayoutElement::upPreparation);  // the ticks for the new range
+    // The ticks for the time axis' new range; the value axis' stand with its range.
+    (xAxis->*SetUpTicks)();
     AnchorDots();
     const QRect grid = DataRect()->rect().translated(0, -1) & viewport();
     const QRect exposed = dx < 0 ? QRect(grid.right() + dx + 1, grid.top(), -dx, grid.height())
