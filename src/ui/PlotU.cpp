@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "chart/ChartCsvExport.h"
 #include "chart/StripChart.h"
@@ -111,6 +112,7 @@ TPlot::~TPlot() {
     chart_.ShowChartWindow = nullptr;
     chart_.ChartWindowVisible = nullptr;
     chart_.WakeForHeldSample = nullptr;
+    chart_.WakeNotBeforeMs = std::numeric_limits<qint64>::min();
 }
 
 void TPlot::BuildStatusBar() {
