@@ -41,6 +41,16 @@ protected:
         chart.SetEnabled1(false);
         chart.SetEnabled2(false);
     }
+    // Shows the window, its sample clock on the test's clock, ticking every 25 ms from now at a
+    // steady reading; nothing else adds points.
+    void ShowTicking(qint64 &clock) {
+        ShowPlot();
+        Quiet();
+        chart.ClockMs = [&clock] { return clock; };
+        now = Noon;
+        sample = -60;
+        chart.PlotTimerTimer2();
+    }
 
     QWidget mainWindow;
     std::unique_ptr<TPlot> plot;
@@ -446,13 +456,8 @@ TEST_F(PlotWindow, NewPointsRepaintOnlyWhatChanged) {
 // at every tick; a reading that changes within the rows the newest column already coloured
 // waits for the next column too, and one that leaves them wakes it at the next tick.
 TEST_F(PlotWindow, ASteadyReadingWakesTheProgramOncePerColumn) {
-    ShowPlot();
-    Quiet();
     qint64 clock = 0;
-    chart.ClockMs = [&] { return clock; };
-    now = Noon;
-    sample = -60;
-    chart.PlotTimerTimer2();  // ticks every 25 ms from now
+    ShowTicking(clock);
     int wakes = 0;
     while (chart.Channel.Count() < 200) {
         ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
@@ -482,13 +487,8 @@ TEST_F(PlotWindow, ASteadyReadingWakesTheProgramOncePerColumn) {
 // program once, when the redraw interval is over, and is drawn then; and a wake-up set for a
 // tick that a reading took meanwhile is dropped until the redraw asks for the next.
 TEST_F(PlotWindow, TicksSoonAfterARedrawCostNoWakeUpsOfTheirOwn) {
-    ShowPlot();
-    Quiet();
     qint64 clock = 0;
-    chart.ClockMs = [&] { return clock; };
-    now = Noon;
-    sample = -60;
-    chart.PlotTimerTimer2();  // ticks every 25 ms from now
+    ShowTicking(clock);
     ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
     auto shown = [&] { return plot->RedrawCount() + plot->RepaintCount(); };
     // Wakes as the sample clock asked, after what waits for the redraw interval is drawn (as
