@@ -321,16 +321,15 @@ bool TPlot::RedrawPending() const {
 qint64 TPlot::RedrawWaitMs() const {
     // The chart's clock, which the sample clock's wake-ups follow too. One put back (by a test)
     // waits no longer than an interval.
-    if (!redrawn_) return 0;
-    const qint64 since = chart_.ClockMs() - redrawnAtMs_;
+    if (!redrawnAtMs_) return 0;
+    const qint64 since = chart_.ClockMs() - *redrawnAtMs_;
     return std::clamp<qint64>(RedrawIntervalMs - since, 0, RedrawIntervalMs);
 }
 
 void TPlot::MarkRedrawn() {
-    redrawn_ = true;
     redrawnAtMs_ = chart_.ClockMs();
     // A tick sooner than the next redraw could show waits with its wake-up until then.
-    chart_.WakeNotBeforeMs = redrawnAtMs_ + RedrawIntervalMs;
+    chart_.WakeNotBeforeMs = *redrawnAtMs_ + RedrawIntervalMs;
 }
 
 void TPlot::ScheduleRedraw() {

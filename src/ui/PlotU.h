@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "ui/ColorScheme.h"
 #include "ui/FormState.h"
@@ -151,8 +152,7 @@ private:
     QPointer<QProgressDialog> progress_;  // of the CSV file being written
     QString csvPath_;
     QTimer *redrawTimer_ = nullptr;
-    qint64 redrawnAtMs_ = 0;  // in the chart's clock, when redrawn is set
-    bool redrawn_ = false;
+    std::optional<qint64> redrawnAtMs_;  // the last redraw, in the chart's clock
     quint64 drawnRevision_ = ~quint64(0);
     int redraws_ = 0;
     int repaints_ = 0;

@@ -7,7 +7,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
-#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <random>
@@ -15,6 +14,7 @@
 #include "chart/ChartTestSupport.h"
 #include "chart/ChartTrace.h"
 #include "chart/TraceDamage.h"
+#include "support/PaintRegions.h"
 #include "ui/ChannelPlottable.h"
 #include "ui/ChartPlot.h"
 
@@ -291,7 +291,8 @@ TEST(TraceDamage, ClearAndDroppedPointsRepaintTheWholeTrace) {
     FillLikeSampling(ch, 900, 45000.0, 1e-6, 3);
     const View v{ch.FirstX(), ch.LastX() - ch.FirstX() + 2e-4, -90, 60};
     TraceDamage damage;
-    EXPECT_TRUE(damage.Take(ch).isEmpty());  // nothing drawn yet
+    EXPECT_FALSE(damage.Pending(ch));  // nothing drawn yet
+    EXPECT_TRUE(damage.Take(ch).isEmpty());
     damage.Reset(ch, XMap(v), YMap(v), Clip);
     EXPECT_TRUE(damage.Take(ch).isEmpty());
     FillLikeSampling(ch, 200, ch.LastX(), 1e-6, 4);  // the first 100 points, in view, go
@@ -495,7 +496,7 @@ TEST_F(ChartFixture, ScrolledPlotEqualsOneDrawnWhole) {
             EXPECT_EQ(Differences(scrolled.grab().toImage(), expected, &at), 0)
                 << "layers, span " << span << ", height " << view.height << ", " << s.columns
                 << " columns " << also << ", first at " << at.x() << "," << at.y();
-            const QImage screen = scrolled.screen()->grabWindow(scrolled.winId()).toImage();
+            const QImage screen = ScreenOf(scrolled);
             ASSERT_EQ(screen.size(), expected.size());
             EXPECT_EQ(Differences(screen, expected, &at), 0)
                 << "screen, span " << span << ", height " << view.height << ", " << s.columns
@@ -567,7 +568,7 @@ TEST_F(ChartFixture, GridPensTheScrollCannotFollowDrawAsAWholeDrawDoes) {
             QCoreApplication::processEvents();
             EXPECT_EQ(scrolled.LastScroll(), c.scrolls ? -columns : 0) << c.name << " " << columns;
             const QImage expected = whole.grab().toImage();
-            const QImage screen = scrolled.screen()->grabWindow(scrolled.winId()).toImage();
+            const QImage screen = ScreenOf(scrolled);
             ASSERT_EQ(screen.size(), expected.size());
             QPoint at;
             EXPECT_EQ(Differences(screen, expected, &at), 0)

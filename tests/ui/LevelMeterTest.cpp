@@ -4,9 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTest>
 #include <QtMath>
 

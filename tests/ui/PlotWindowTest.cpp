@@ -541,6 +541,12 @@ TEST_F(PlotWindow, TicksSoonAfterARedrawCostNoWakeUpsOfTheirOwn) {
     EXPECT_TRUE(plot->RedrawPending());  // for the last millisecond of the interval
     ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
     EXPECT_GT(chart.WakeDueMs(), clock);
+
+    // Without the window the sample clock waits for no redraw interval.
+    plot.reset();
+    sample = -50;
+    chart.SampleChanged();
+    EXPECT_EQ(chart.WakeDueMs(), clock + 25 - (clock % 25));
 }
 
 TEST_F(PlotWindow, PrintsTheChartToAPdf) {
