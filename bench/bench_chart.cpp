@@ -30,9 +30,9 @@
 #include "chart/DayTime.h"
 #include "chart/StripChart.h"
 #include "meters/MeterTable.h"
-#include "ui/ChannelPlottable.h"
-#include "ui/ChartPlot.h"
-#include "ui/PlotU.h"
+#include "ui/chart/ChannelPlottable.h"
+#include "ui/chart/ChartPlot.h"
+#include "ui/chart/ChartWindow.h"
 
 namespace {
 

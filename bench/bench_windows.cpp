@@ -9,8 +9,8 @@
 #include "base/Settings.h"
 #include "meters/MeterStatusParser.h"
 #include "radio/MeterStreamReceiver.h"
-#include "ui/MeterPanel.h"
-#include "ui/MeterWindowU.h"
+#include "ui/meter/MeterPanel.h"
+#include "ui/meter/MeterWindow.h"
 
 namespace {
 QByteArray Datagram(int raw) {

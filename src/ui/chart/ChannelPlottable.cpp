@@ -1,0 +1,100 @@
+#include "ui/chart/ChannelPlottable.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "chart/ChartChannel.h"
+
+PixelMap AxisPixelMap(const QCPAxis *axis) {
+    const QCPRange r = axis->range();
+    PixelMap m;
+    m.lower = r.lower;
+    m.origin = axis->coordToPixel(r.lower);
+    m.scale = (axis->coordToPixel(r.upper) - m.origin) / r.size();
+    return m;
+}
+
+void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines) {
+    lines.clear();
+    for (size_t i = 1; i < points.size(); ++i)
+        lines.emplace_back(points[i - 1], points[i]);
+}
+
+void DrawTrace(QPainter &painter, const ChartChannel &channel, const PixelMap &xMap,
+               const PixelMap &yMap, const QRect &clip, const QPen &pen, TraceScratch &scratch) {
+    const double a = xMap.ValueAt(clip.left() - 2);
+    const double b = xMap.ValueAt(clip.right() + 2);
+    const SeqRange range = VisibleSeqRange(channel, std::min(a, b), std::max(a, b));
+    scratch.lines.clear();
+    ReduceTrace(channel, range, xMap, yMap, clip, scratch.lines);
+    if (scratch.lines.empty()) return;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(pen);
+    painter.drawLines(scratch.lines.data(), int(scratch.lines.size()));
+}
+
+ChannelPlottable::ChannelPlottable(QCPAxis *keyAxis, QCPAxis *valueAxis,
+                                   const ChartChannel &channel)
+    : QCPAbstractPlottable(keyAxis, valueAxis), channel_(channel) {
+    setAntialiased(false);
+    setSelectable(QCP::stNone);
+}
+
+double ChannelPlottable::selectTest(const QPointF &, bool, QVariant *) const {
+    return -1.0;
+}
+
+QCPRange ChannelPlottable::getKeyRange(bool &foundRange, QCP::SignDomain) const {
+    foundRange = !channel_.IsEmpty();
+    return foundRange ? QCPRange(channel_.FirstX(), channel_.LastX()) : QCPRange();
+}
+
+QCPRange ChannelPlottable::getValueRange(bool &foundRange, QCP::SignDomain,
+                                         const QCPRange &) const {
+    foundRange = !channel_.IsEmpty();
+    if (!foundRange) return QCPRange();
+    double lo = channel_.Y(0), hi = lo;
+    for (qint64 i = 1; i < channel_.Count(); ++i) {
+        lo = std::min<double>(lo, channel_.Y(i));
+        hi = std::max<double>(hi, channel_.Y(i));
+    }
+    return QCPRange(lo, hi);
+}
+
+QPen ChannelPlottable::TracePen(bool screen) const {
+    QPen pen = mPen;
+    // Exports get a real line width; the screen a one-pixel cosmetic line.
+    pen.setWidthF(screen ? 0.0 : 1.0);
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+QRect ChannelPlottable::TraceClip() const {
+    // As QCPLayer::draw clips each of its layerables.
+    return clipRect().translated(0, -1);
+}
+
+void ChannelPlottable::draw(QCPPainter *painter) {
+    // The layer saves and restores the painter around each of its layerables.
+    if (!mKeyAxis || !mValueAxis) return;
+    const bool screen = !painter->modes().testFlag(QCPPainter::pmNoCaching);
+    if (screen && paintedByPlot_) return;
+    DrawTrace(*painter, channel_, AxisPixelMap(mKeyAxis.data()), AxisPixelMap(mValueAxis.data()),
+              clipRect(), TracePen(screen), scratch_);
+}
+
+void ChannelPlottable::PaintOnScreen(QPainter &painter, const QRect &region) {
+    if (!mKeyAxis || !mValueAxis || !realVisibility()) return;
+    const QRect clip = TraceClip() & region;
+    if (clip.isEmpty()) return;
+    // The painter is the plot's own, for this paint: only the clip needs undoing.
+    painter.setClipRect(clip);
+    DrawTrace(painter, channel_, AxisPixelMap(mKeyAxis.data()), AxisPixelMap(mValueAxis.data()),
+              clip, TracePen(true), scratch_);
+    painter.setClipping(false);
+}
+
+void ChannelPlottable::drawLegendIcon(QCPPainter *painter, const QRectF &rect) const {
+    painter->setPen(mPen);
+    painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
+}

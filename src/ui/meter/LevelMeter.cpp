@@ -1,0 +1,379 @@
+#include "ui/meter/LevelMeter.h"
+
+#include "ui/common/Accessibility.h"
+#include "ui/common/Fonts.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <algorithm>
+#include <cmath>
+
+#include "reading/GaugeScale.h"
+
+namespace {
+constexpr int RimWidth = 8;          // raised frame around the dial, each side
+constexpr int OuterBevel = 2;        // light/dark edge of the raised frame
+constexpr int InnerBevel = 1;        // sunken edge around the dial
+constexpr double HeadSize = 20.0;    // needle arrow head length, pixels
+constexpr double HeadAngle = 30.0;   // opening of the arrow head, degrees
+constexpr double AnchorSize = 10.0;  // radius of the covered pivot
+constexpr int CaptionPixels = 16;
+constexpr double CaptionBandExtra = 10.0;  // space around the caption in the cover band
+constexpr double MajorTickFraction = 0.09;
+constexpr double MinorTickFraction = 0.05;
+constexpr double LabelFontFraction = 0.10;
+constexpr int MinLabelPixels = 9;
+constexpr int MaxLabelPixels = 15;
+constexpr double LabelGap = 3.0;
+constexpr double EdgePad = 4.0;
+constexpr double NeedleWidth = 2.0;
+constexpr double NeedlePiece = 16.0;  // length of the body's pieces in its repaint area, pixels
+constexpr double DegToRad = 3.14159265358979323846 / 180.0;
+
+QFont GaugeFont(int pixels) {
+    QFont f = TahomaFont();
+    f.setPixelSize(pixels);
+    return f;
+}
+
+QPointF Polar(const QPointF &centre, double radius, double angleDeg) {
+    const double a = angleDeg * DegToRad;
+    return {centre.x() + radius * std::cos(a), centre.y() - radius * std::sin(a)};
+}
+}  // namespace
+
+LevelMeter::LevelMeter(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallAccessibility();
+    setAccessibleName(tr("Meter gauge"));
+    // A stop in the tab order: the reading can be reached and read from the keyboard.
+    setFocusPolicy(Qt::TabFocus);
+    needleAngle_ = GaugeAngle(minimum_, maximum_, value_);
+    updateAccessibleText();
+}
+
+QSize LevelMeter::sizeHint() const {
+    return {320, 200};
+}
+QSize LevelMeter::minimumSizeHint() const {
+    return {120, 90};
+}
+
+void LevelMeter::setRange(double minimum, double maximum) {
+    if (minimum == minimum_ && maximum == maximum_) return;
+    minimum_ = minimum;
+    maximum_ = maximum;
+    value_ = std::clamp(value_, minimum_, maximum_);
+    needleAngle_ = GaugeAngle(minimum_, maximum_, value_);
+    rebuildFace();
+    update();
+    updateAccessibleText();
+}
+
+void LevelMeter::SetMinimum(double minimum) {
+    if (!std::isfinite(minimum)) return;
+    setRange(minimum, minimum >= maximum_ ? minimum + 1.0 : maximum_);
+}
+
+void LevelMeter::SetMaximum(double maximum) {
+    if (!std::isfinite(maximum)) return;
+    setRange(maximum <= minimum_ ? maximum - 1.0 : minimum_, maximum);
+}
+
+void LevelMeter::SetValue(double value) {
+    if (std::isnan(value)) return;
+    const double v = std::clamp(value, minimum_, maximum_);
+    if (v == value_) return;
+    value_ = v;
+    needleAngle_ = GaugeAngle(minimum_, maximum_, value_);
+    moveNeedle();
+    updateAccessibleText();
+}
+
+void LevelMeter::SetCaption(const QString &caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    rebuildFace();
+    update();
+    updateAccessibleText();
+}
+
+void LevelMeter::SetColours(const ColorScheme &scheme) {
+    colours_ = scheme;
+    rebuildFace();
+    update();
+}
+
+void LevelMeter::SetReadoutText(const QString &text) {
+    const QString description = caption_.isEmpty()
+                                    ? text.simplified()
+                                    : text.simplified() + QStringLiteral(", ") + caption_;
+    if (description != accessibleDescription()) setAccessibleDescription(description);
+}
+
+void LevelMeter::updateAccessibleText() {
+    // The value itself reaches screen readers through the value interface; the description
+    // is the readout's, set by whoever shows the reading.
+}
+
+LevelMeter::Geometry LevelMeter::computeGeometry() const {
+    Geometry g;
+    const QRectF all(rect());
+    g.face = all.adjusted(RimWidth, RimWidth, -RimWidth, -RimWidth);
+    if (g.face.width() < 1 || g.face.height() < 1) g.face = QRectF(all.center(), QSizeF(1, 1));
+
+    const double band = qMin(CaptionPixels + CaptionBandExtra, g.face.height() / 3.0);
+    g.cover = QRectF(g.face.left(), g.face.bottom() - band, g.face.width(), band);
+    g.pivot = QPointF(g.face.center().x(), g.cover.top());
+
+    // Radius that leaves room for ticks and labels above and beside the arc; the tick and
+    // label sizes follow the radius, so estimate once and refine.
+    const double sinHalf = std::sin(60.0 * DegToRad);  // horizontal reach of the 120° ends
+    double radius = qMin(g.pivot.y() - g.face.top(), g.face.width() / 2.0);
+    for (int pass = 0; pass < 2; ++pass) {
+        g.majorTick = qMax(4.0, radius * MajorTickFraction);
+        g.minorTick = qMax(2.0, radius * MinorTickFraction);
+        g.labelPixels = qBound(MinLabelPixels, int(radius * LabelFontFraction), MaxLabelPixels);
+        const QFontMetricsF fm(GaugeFont(g.labelPixels));
+        const double labelW = fm.horizontalAdvance(QStringLiteral("-000.0"));
+        const double labelH = fm.height();
+        const double outside = g.majorTick + LabelGap;
+        const double up = g.pivot.y() - g.face.top() - EdgePad - outside - labelH;
+        const double side = (g.face.width() / 2.0 - EdgePad - labelW) / sinHalf - outside;
+        radius = qMax(8.0, qMin(up, side));
+    }
+    g.radius = radius;
+    g.headLength = qMin(HeadSize, radius * 0.3);
+    return g;
+}
+
+void LevelMeter::rebuildFace() {
+    geo_ = computeGeometry();
+    needleKey_ = tipKey();
+    paintedNeedle_ = needleArea();
+    const qreal dpr = devicePixelRatioF();
+    const QSize px = (QSizeF(size()) * dpr).toSize();
+    if (px.isEmpty()) {
+        face_ = QPixmap();
+        return;
+    }
+    face_ = QPixmap(px);
+    face_.setDevicePixelRatio(dpr);
+    QPainter p(&face_);
+    paintFace(p);
+}
+
+void LevelMeter::paintFace(QPainter &p) const {
+    const QColor buttonFace = colours_.gaugeRim;
+    const QColor ink = isEnabled() ? colours_.gaugeInk : colours_.staleText;
+    const QRectF all(rect());
+
+    // Raised frame: button-face rims with a light top-left and dark bottom-right edge, and a
+    // sunken edge around the dial.
+    p.fillRect(all, buttonFace);
+    auto bevel = [&p](QRectF r, int width, const QColor &topLeft, const QColor &bottomRight) {
+        for (int i = 0; i < width; ++i) {
+            p.setPen(topLeft);
+            p.drawLine(QPointF(r.left(), r.bottom()), r.topLeft());
+            p.drawLine(r.topLeft(), r.topRight());
+            p.setPen(bottomRight);
+            p.drawLine(r.topRight(), r.bottomRight());
+            p.drawLine(r.bottomRight(), QPointF(r.left(), r.bottom()));
+            r.adjust(1, 1, -1, -1);
+        }
+    };
+    bevel(all.adjusted(0, 0, -1, -1), OuterBevel, colours_.gaugeRimLight, colours_.gaugeRimShadow);
+    const QRectF dialEdge =
+        geo_.face.adjusted(-InnerBevel, -InnerBevel, InnerBevel - 1, InnerBevel - 1);
+    bevel(dialEdge, InnerBevel, colours_.gaugeRimShadow, colours_.gaugeRimLight);
+    p.fillRect(geo_.face, colours_.gaugeFace);
+
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(geo_.face);
+
+    // Scale line and ticks.
+    const GaugeScaleLayout layout;
+    const double start = 90.0 + layout.sweep / 2.0;
+    QPen scalePen(ink, 1.5);
+    scalePen.setCapStyle(Qt::FlatCap);
+    p.setPen(scalePen);
+    const QRectF arcBox(geo_.pivot.x() - geo_.radius, geo_.pivot.y() - geo_.radius, 2 * geo_.radius,
+                        2 * geo_.radius);
+    p.drawArc(arcBox, int(std::lround((start - layout.sweep) * 16)),
+              int(std::lround(layout.sweep * 16)));
+
+    const QFont labelFont = GaugeFont(geo_.labelPixels);
+    p.setFont(labelFont);
+    const QFontMetricsF fm(labelFont);
+    const QVector<GaugeTick> ticks = GaugeTicks(minimum_, maximum_, layout);
+    QVector<QRectF> labelBoxes;
+    QVector<int> labelled;
+    for (int i = 0; i < ticks.size(); ++i) {
+        const GaugeTick &t = ticks[i];
+        const double len = t.major ? geo_.majorTick : geo_.minorTick;
+        p.setPen(QPen(ink, t.major ? 1.5 : 1.0));
+        p.drawLine(Polar(geo_.pivot, geo_.radius, t.angle),
+                   Polar(geo_.pivot, geo_.radius + len, t.angle));
+        if (t.major) labelled << i;
+    }
+    // The ends are labelled first; an inner label that would overlap one already placed is
+    // left out on a small gauge.
+    if (labelled.size() > 1) labelled.move(labelled.size() - 1, 1);
+    p.setPen(ink);
+    for (const int i : labelled) {
+        const GaugeTick &t = ticks[i];
+        // The label's centre sits on the tick's line, its near edge just beyond the tick.
+        const double w = fm.horizontalAdvance(t.label);
+        const double h = fm.height();
+        const double a = t.angle * DegToRad;
+        const double reach = std::abs(std::cos(a)) * w / 2.0 + std::abs(std::sin(a)) * h / 2.0;
+        const QPointF c =
+            Polar(geo_.pivot, geo_.radius + geo_.majorTick + LabelGap + reach, t.angle);
+        const QRectF box(c.x() - w / 2.0, c.y() - h / 2.0, w, h);
+        const QRectF spaced = box.adjusted(-LabelGap, 0, LabelGap, 0);
+        if (std::any_of(labelBoxes.cbegin(), labelBoxes.cend(),
+                        [&spaced](const QRectF &b) { return b.intersects(spaced); }))
+            continue;
+        labelBoxes << box;
+        p.drawText(box, Qt::AlignCenter, t.label);
+    }
+
+    // Cover band under the pivot, with the caption.
+    p.setClipping(false);
+    p.fillRect(geo_.cover, buttonFace);
+    p.setPen(QPen(colours_.gaugeRimShadow, 1.0));
+    p.drawLine(geo_.cover.topLeft(), geo_.cover.topRight());
+    if (!caption_.isEmpty()) {
+        p.setFont(GaugeFont(CaptionPixels));
+        p.setPen(isEnabled() ? colours_.captionText : colours_.staleText);
+        const QRectF textBox = geo_.cover.adjusted(4, AnchorSize * 0.2, -4, 0);
+        p.drawText(textBox, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, caption_);
+    }
+}
+
+QPointF LevelMeter::needleTip(double angle) const {
+    return Polar(geo_.pivot, geo_.radius, angle);
+}
+
+LevelMeter::NeedleShape LevelMeter::needleShape() const {
+    const double a = needleAngle_;
+    const QPointF tip = needleTip(a);
+    const QPointF headBase = Polar(geo_.pivot, geo_.radius - geo_.headLength, a);
+    const double halfWidth = geo_.headLength * std::tan(HeadAngle / 2.0 * DegToRad);
+    const QPointF across(std::sin(a * DegToRad) * halfWidth, std::cos(a * DegToRad) * halfWidth);
+    return {headBase, QPolygonF({tip, headBase + across, headBase - across})};
+}
+
+QRectF LevelMeter::anchorRect() const {
+    return {geo_.pivot.x() - AnchorSize, geo_.pivot.y() - AnchorSize, 2 * AnchorSize,
+            2 * AnchorSize};
+}
+
+void LevelMeter::paintNeedle(QPainter &p) const {
+    p.setRenderHint(QPainter::Antialiasing);
+    const NeedleShape shape = needleShape();
+    const QColor needle = isEnabled() ? colours_.needle : colours_.staleText;
+    QPen body(needle, NeedleWidth);
+    body.setCapStyle(Qt::FlatCap);
+    p.setPen(body);
+    p.drawLine(geo_.pivot, shape.headBase);
+
+    p.setPen(QPen(needle, 1.0));
+    p.setBrush(needle);
+    p.drawPolygon(shape.head);
+
+    // The pivot's cover: a button-face half disc over the needle's root.
+    p.setBrush(colours_.gaugeRim);
+    p.setPen(QPen(colours_.gaugeRimShadow, 1.0));
+    p.drawChord(anchorRect(), 0, 180 * 16);
+    if (hasFocus()) {
+        // Where the keyboard is, as every control shows it.
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = geo_.face.toAlignedRect().adjusted(2, 2, -2, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
+}
+
+QRegion LevelMeter::needleArea() const {
+    // Pixels beyond a shape's outline that its pen and antialiasing may touch.
+    constexpr double Reach = 2.0;
+    const auto boxed = [](const QRectF &r, double reach) {
+        return r.normalized().adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    };
+    const NeedleShape shape = needleShape();
+    // The body in short pieces, each in a box of its own: one box around a slanted needle would
+    // be mostly dial, and all of it goes to the screen each time the needle moves.
+    const QLineF body(geo_.pivot, shape.headBase);
+    const int pieces = std::clamp(int(std::ceil(body.length() / NeedlePiece)), 1, 64);
+    QRegion area;
+    for (int i = 0; i < pieces; ++i)
+        area +=
+            boxed(QRectF(body.pointAt(double(i) / pieces), body.pointAt(double(i + 1) / pieces)),
+                  NeedleWidth / 2.0 + Reach);
+    area += boxed(shape.head.boundingRect(), 0.5 + Reach);
+    // The upper half of the pivot's cover, and its straight edge's pen.
+    QRectF cover = anchorRect();
+    cover.setBottom(geo_.pivot.y());
+    area += boxed(cover, 0.5 + Reach);
+    return area;
+}
+
+QPoint LevelMeter::tipKey() const {
+    const double q = devicePixelRatioF() * 4.0;
+    const QPointF tip = needleTip(needleAngle_);
+    return {int(std::lround(tip.x() * q)), int(std::lround(tip.y() * q))};
+}
+
+bool LevelMeter::moveNeedle() {
+    const QPoint key = tipKey();
+    if (key == needleKey_) return false;
+    needleKey_ = key;
+    // Repaint where the needle was and where it goes; the face pixmap fills in behind it.
+    const QRegion now = needleArea();
+    update(paintedNeedle_ | now);
+    paintedNeedle_ = now;
+    return true;
+}
+
+void LevelMeter::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    rebuildFace();
+}
+
+void LevelMeter::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange || event->type() == QEvent::EnabledChange) {
+        rebuildFace();
+        update();
+    }
+}
+
+void LevelMeter::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void LevelMeter::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void LevelMeter::paintEvent(QPaintEvent *event) {
+    const QSize px = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    if (face_.size() != px) rebuildFace();
+    QPainter p(this);
+    p.setClipRegion(event->region());
+    p.drawPixmap(0, 0, face_);
+    paintNeedle(p);
+    paintedNeedle_ = needleArea();
+}

@@ -1,0 +1,93 @@
+// The analogue gauge: a 120-degree circular scale with five labelled ticks, a black needle with
+// an arrow head, a covered pivot and a caption, in a raised frame.
+#pragma once
+
+#include <QPixmap>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+
+#include "ui/common/ColorScheme.h"
+
+class LevelMeter : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LevelMeter(QWidget *parent = nullptr);
+
+    // The minimum stays below the maximum: a minimum at or above the maximum moves the maximum
+    // to minimum + 1, a maximum at or below the minimum moves the minimum to maximum - 1.
+    void SetMinimum(double minimum);
+    void SetMaximum(double maximum);
+    // Held within the range; a value that is not a number is ignored.
+    void SetValue(double value);
+    void SetCaption(const QString &caption);
+    // The face, scale, needle and caption colours; drawn dimmed while the gauge is disabled (a
+    // reading that stopped arriving).
+    void SetColours(const ColorScheme &scheme);
+    // What screen readers read as the gauge's description: the readout as shown.
+    void SetReadoutText(const QString &text);
+
+    double Minimum() const { return minimum_; }
+    double Maximum() const { return maximum_; }
+    double Value() const { return value_; }
+    QString Caption() const { return caption_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    struct Geometry {
+        QRectF face;   // white dial inside the frame
+        QRectF cover;  // button-face band under the pivot, holding the caption
+        QPointF pivot;
+        double radius = 0;  // scale line, and the needle's length
+        double majorTick = 0;
+        double minorTick = 0;
+        double headLength = 0;
+        int labelPixels = 0;
+    };
+
+    Geometry computeGeometry() const;
+    void rebuildFace();
+    void paintFace(QPainter &p) const;
+    void paintNeedle(QPainter &p) const;
+    QPointF needleTip(double angle) const;
+    // The needle as drawn at the current angle: the body from the pivot to the head's base, and
+    // the head.
+    struct NeedleShape {
+        QPointF headBase;
+        QPolygonF head;
+    };
+    NeedleShape needleShape() const;
+    QRectF anchorRect() const;  // the pivot's cover, a half disc in its upper half
+    // Where the needle and the pivot's cover paint, with room for the pens' antialiasing.
+    QRegion needleArea() const;
+    QPoint tipKey() const;
+    // Repaints the needle if its drawn position moved; true when it did.
+    bool moveNeedle();
+    void setRange(double minimum, double maximum);
+    void updateAccessibleText();
+
+    ColorScheme colours_ = ColorScheme::Light();
+    double minimum_ = 0.0;
+    double maximum_ = 100.0;
+    double value_ = 0.0;
+    QString caption_;
+
+    Geometry geo_;
+    QPixmap face_;
+    double needleAngle_ = 0.0;
+    QPoint needleKey_;       // drawn tip position in quarter device pixels
+    QRegion paintedNeedle_;  // area of the needle last painted or scheduled
+};

@@ -1,0 +1,426 @@
+#include "ui/meter/MeterPanel.h"
+
+#include <algorithm>
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QShortcut>
+#include <QToolButton>
+
+#include "ui/common/Fonts.h"
+#include "ui/meter/LevelMeter.h"
+
+Q_LOGGING_CATEGORY(lcPanel, "dorv.ui.panel")
+
+namespace {
+// Form geometry at 96 dots per inch.
+constexpr int PanelMargin = 3;
+constexpr int PanelHeight = 46;
+constexpr int LevelLblLeft = 9;
+constexpr int GaugeSideMargin = 3;
+constexpr int BottomRowHeight = 45;
+constexpr int ComboLefts[] = {8, 71, 157};
+constexpr int ComboWidths[] = {57, 80, 49};
+constexpr int ButtonLefts[] = {212, 250, 288};
+constexpr int ButtonWidth = 32;
+constexpr int ButtonHeight = 21;
+constexpr int MinGaugeHeight = 80;
+// Largest readout size, as the settings dialog offers; a larger size from a hand-edited
+// settings file would ask for glyphs far beyond any screen.
+constexpr int MaxReadoutFontSize = 100;
+// Often enough that a stale reading shows within a fraction of a second of its limit.
+constexpr int FreshnessCheckMs = 250;
+// A screen reader hears a changing reading at most this often.
+constexpr int AnnounceMs = 1000;
+}  // namespace
+
+MeterPanel::MeterPanel(const MeterTable &meters, MeterSelection &selection,
+                       ReadingPipeline &reading, QWidget *parent)
+    : QWidget(parent), Selection(selection), Reading(reading), meters_(meters) {
+    BuildLayout();
+    BuildPopup();
+    LevelLbl->setText(QStringLiteral("0.00"));
+    LevelLbl->adjustSize();
+    freshnessCheck_.setInterval(FreshnessCheckMs);
+    connect(&freshnessCheck_, &QTimer::timeout, this, &MeterPanel::CheckFreshness);
+    announceTimer_.setSingleShot(true);
+    announceTimer_.setInterval(AnnounceMs);
+    connect(&announceTimer_, &QTimer::timeout, this, &MeterPanel::FlushAnnouncement);
+    ApplyColours(colours_);
+    Announce(LevelLbl->text());
+}
+
+const TMeterRec *MeterPanel::CurrentMeterRec() const {
+    const int cm = Selection.CurrentMeter;
+    return cm >= 1 && meters_.contains(cm) ? &meters_[cm] : nullptr;
+}
+
+void MeterPanel::BuildLayout() {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAutoFillBackground(true);
+    Panel1->setPalette(pal);
+    LevelLbl = new ReadoutLabel(Panel1);
+    LevelLbl->setObjectName(QStringLiteral("LevelLbl"));
+    QFont readout = CourierFont();
+    readout.setBold(true);
+    LevelLbl->setFont(readout);
+    LevelLbl->setTextFormat(Qt::PlainText);  // the units text comes from the radio
+    LevelLbl->move(LevelLblLeft, 0);
+    // Its name is the reading, renewed at most once a second (a label would announce every
+    // new text); the description says what it is.
+    LevelLbl->setAccessibleDescription(tr("Meter reading"));
+
+    LevelMeterGauge = new LevelMeter(this);
+    LevelMeterGauge->setObjectName(QStringLiteral("LevelMeter"));
+    LevelMeterGauge->SetMinimum(0);
+    LevelMeterGauge->SetMaximum(1);
+
+    const QString captions[] = {tr("Source"), tr("Name"), tr("Number")};
+    // The captions with their access keys (Alt+O, Alt+M, Alt+U), unique in the window.
+    const QString keyed[] = {tr("S&ource"), tr("Na&me"), tr("N&umber")};
+    QComboBox **combos[] = {&SourceCombo, &NameCombo, &NumberCombo};
+    const char *names[] = {"SourceCombo", "NameCombo", "NumberCombo"};
+    for (int i = 0; i < 3; ++i) {
+        auto *label = new QLabel(keyed[i], this);
+        label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        auto *combo = new QComboBox(this);
+        label->setBuddy(combo);
+        combo->setObjectName(QLatin1String(names[i]));
+        combo->setEditable(false);
+        combo->setAccessibleName(captions[i]);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+        combo->view()->setMinimumWidth(120);  // the drop-down may be wider than the box
+        combo->installEventFilter(this);
+        combo->view()->installEventFilter(this);  // also while the list is dropped down
+        *combos[i] = combo;
+    }
+    setTabOrder(SourceCombo, NameCombo);
+    setTabOrder(NameCombo, NumberCombo);
+    connect(SourceCombo, &QComboBox::activated, this, &MeterPanel::SourceComboChange);
+    connect(NameCombo, &QComboBox::activated, this, &MeterPanel::NameComboChange);
+    connect(NumberCombo, &QComboBox::activated, this, &MeterPanel::NumberComboChange);
+
+    // Access keys Alt+D, Alt+I, Alt+X; each takes the focus in the tab order.
+    const QString btnCaptions[] = {tr("&Delta"), tr("M&in"), tr("Ma&x")};
+    QToolButton **buttons[] = {&DeltaBtn, &MinBtn, &MaxBtn};
+    const char *btnNames[] = {"DeltaBtn", "MinBtn", "MaxBtn"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QLatin1String(btnNames[i]));
+        b->setText(btnCaptions[i]);
+        b->setCheckable(true);
+        b->setFixedSize(ButtonWidth, ButtonHeight);
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->installEventFilter(this);
+        *buttons[i] = b;
+    }
+    setTabOrder(NumberCombo, DeltaBtn);
+    setTabOrder(DeltaBtn, MinBtn);
+    setTabOrder(MinBtn, MaxBtn);
+    setTabOrder(MaxBtn, LevelMeterGauge);
+    connect(DeltaBtn, &QToolButton::clicked, this, &MeterPanel::DeltaBtnClick);
+    connect(MinBtn, &QToolButton::clicked, this, &MeterPanel::MinBtnClick);
+    connect(MaxBtn, &QToolButton::clicked, this, &MeterPanel::MaxBtnClick);
+}
+
+void MeterPanel::PopupAtFocus() {
+    QWidget *at = focusWidget() && isAncestorOf(focusWidget()) ? focusWidget() : LevelMeterGauge;
+    MainPop->popup(at->mapToGlobal(at->rect().center()));
+}
+
+void MeterPanel::BuildPopup() {
+    // The keyboard's ways to the popup: the Menu key and Shift+F10.
+    for (const QKeySequence &key :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &MeterPanel::PopupAtFocus);
+    }
+    MainPop = new QMenu(this);
+    MainPop->setObjectName(QStringLiteral("MainPop"));
+    QAction *heading = MainPop->addAction(tr("Meter Response"));
+    heading->setObjectName(QStringLiteral("MeterResponse1"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    MainPop->addSeparator();
+    auto *group = new QActionGroup(this);
+    Fast1 = MainPop->addAction(tr("Normal"));
+    Average1 = MainPop->addAction(tr("Averaged"));
+    Peak1 = MainPop->addAction(tr("Peak Hold"));
+    const char *names[] = {"Fast1", "Average1", "Peak1"};
+    QAction *items[] = {Fast1, Average1, Peak1};
+    for (int mode = 0; mode < 3; ++mode) {
+        items[mode]->setObjectName(QLatin1String(names[mode]));
+        items[mode]->setCheckable(true);
+        group->addAction(items[mode]);
+        connect(items[mode], &QAction::triggered, this,
+                [this, mode] { emit ResponseChosen(mode); });
+    }
+}
+
+QSize MeterPanel::minimumSizeHint() const {
+    const int panelH = Panel1->height() > 0 ? Panel1->height() : PanelHeight;
+    // The design's width: the bottom row and the margin it has at the left.
+    const int rowRight = ButtonLefts[2] + ButtonWidth + 2 * PanelMargin;
+    return {rowRight, 2 * PanelMargin + panelH + MinGaugeHeight + BottomRowHeight};
+}
+
+void MeterPanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    LayoutBottomRow();
+}
+
+void MeterPanel::LayoutBottomRow() {
+    const int w = width();
+    const int h = height();
+    const int panelH = Panel1->height() > 0 ? Panel1->height() : PanelHeight;
+    Panel1->setGeometry(PanelMargin, PanelMargin, qMax(0, w - 2 * PanelMargin), panelH);
+    const int gaugeTop = PanelMargin + panelH + PanelMargin;
+    LevelMeterGauge->setGeometry(GaugeSideMargin, gaugeTop, qMax(0, w - 2 * GaugeSideMargin),
+                                 qMax(0, h - gaugeTop - BottomRowHeight));
+    const int rowTop = h - BottomRowHeight;
+    QComboBox *combos[] = {SourceCombo, NameCombo, NumberCombo};
+    for (int i = 0; i < 3; ++i) {
+        combos[i]->setGeometry(ComboLefts[i], rowTop + 18, ComboWidths[i], ButtonHeight + 1);
+        if (QLabel *l = findChild<QLabel *>(QStringLiteral("Label%1").arg(i + 1)))
+            l->move(ComboLefts[i], rowTop + 3);
+    }
+    QToolButton *buttons[] = {DeltaBtn, MinBtn, MaxBtn};
+    for (int i = 0; i < 3; ++i)
+        buttons[i]->move(ButtonLefts[i], rowTop + 18);
+}
+
+bool MeterPanel::eventFilter(QObject *watched, QEvent *event) {
+    // The arrow keys never reach the lists, so the meter cannot be stepped by them.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MeterPanel::UpdateReading() {
+    double gauge = 0.0;
+    QString text;
+    const TMeterRec *meter = CurrentMeterRec();
+    if (!Reading.UpdateReading(meter, gauge, text)) return;
+    LevelMeterGauge->SetValue(gauge);
+    LevelLbl->ShowText(text);
+    Announce(text);
+    // A stale reading comes back with the first value of its meter.
+    if (freshness_.Stale() && freshness_.Check(meter)) ShowFreshness();
+}
+
+void MeterPanel::RefreshMeterLists(QByteArrayView source, QByteArrayView name,
+                                   QByteArrayView number) {
+    ApplyMeterRange();
+    Selection.FillSourceCombo();
+    Selection.ShowMeterInCombos(Selection.FindMeter(source, name, number));
+    MirrorCombos();
+}
+
+void MeterPanel::ApplyMeterRange() {
+    const TMeterRec *m = CurrentMeterRec();
+    if (!m) {
+        LevelMeterGauge->SetMinimum(0);
+        LevelMeterGauge->SetMaximum(100);
+        return;
+    }
+    LevelMeterGauge->SetMinimum(m->Low);
+    LevelMeterGauge->SetMaximum(m->High);
+}
+
+QString MeterPanel::Description() const {
+    const TMeterRec *m = CurrentMeterRec();
+    return m ? m->Description.text() : QString();
+}
+
+void MeterPanel::MirrorCombos() {
+    const PickList *lists[] = {&Selection.Sources, &Selection.Names, &Selection.Numbers};
+    QComboBox *combos[] = {SourceCombo, NameCombo, NumberCombo};
+    for (int i = 0; i < 3; ++i) {
+        QComboBox *c = combos[i];
+        const QSignalBlocker block(c);
+        const QByteArrayList &items = lists[i]->items();
+        bool same = c->count() == items.size();
+        for (int k = 0; same && k < items.size(); ++k)
+            same = c->itemText(k) == QString::fromLatin1(items[k]);
+        if (!same) {
+            c->clear();
+            for (const QByteArray &item : items)
+                c->addItem(QString::fromLatin1(item));
+        }
+        c->setCurrentIndex(lists[i]->chosen());
+    }
+}
+
+void MeterPanel::SourceComboChange(int index) {
+    Selection.Sources.choose(index);
+    Selection.SourceComboChange();
+    MirrorCombos();
+}
+
+void MeterPanel::NameComboChange(int index) {
+    Selection.Names.choose(index);
+    Selection.NameComboChange();
+    MirrorCombos();
+}
+
+void MeterPanel::NumberComboChange(int index) {
+    Selection.Numbers.choose(index);
+    Selection.NumberComboChange();
+    MirrorCombos();
+}
+
+void MeterPanel::ApplyMeterSelection() {
+    NameGauge();
+    Reading.ReleaseForNewMeter();
+    SyncReadingButtons();
+    freshness_.Restart(CurrentMeterRec());
+    if (!freshnessCheck_.isActive()) freshnessCheck_.start();
+    ShowFreshness();
+}
+
+void MeterPanel::ShowResponse(ResponseMode mode) {
+    switch (mode) {
+        case ResponseMode::Normal:
+            Fast1->setChecked(true);
+            LevelMeterGauge->SetCaption(QString());
+            break;
+        case ResponseMode::Averaged:
+            Average1->setChecked(true);
+            LevelMeterGauge->SetCaption(tr("Averaging On"));
+            break;
+        case ResponseMode::PeakHold:
+            Peak1->setChecked(true);
+            LevelMeterGauge->SetCaption(tr("Peak Hold"));
+            break;
+        default:  // a number from a hand-edited file: reads as Normal, menu and caption stay
+            break;
+    }
+}
+
+void MeterPanel::SetReadoutFontSize(int size) {
+    QFont f = LevelLbl->font();
+    // The label is hidden below 3 points anyway.
+    f.setPointSize(qBound(1, size, MaxReadoutFontSize));
+    LevelLbl->setFont(f);
+    LevelLbl->setVisible(size > 2);
+    LevelLbl->adjustSize();
+    Panel1->resize(Panel1->width(), LevelLbl->height() + 1);
+    LayoutBottomRow();
+    updateGeometry();  // a larger readout asks for a taller window
+}
+
+void MeterPanel::Reset() {
+    Selection.CurrentMeter = -1;
+    Selection.FillSourceCombo();
+    MirrorCombos();
+    ApplyMeterRange();
+    Reading.ReleaseForNewMeter();
+    SyncReadingButtons();
+    LevelMeterGauge->SetValue(LevelMeterGauge->Minimum());
+    LevelLbl->setText(QStringLiteral("0.00"));
+    LevelLbl->adjustSize();
+    Announce(LevelLbl->text());
+    NameGauge();
+    freshness_.Restart(nullptr);
+    freshnessCheck_.stop();
+    ShowFreshness();
+}
+
+void MeterPanel::ApplyColours(const ColorScheme &scheme) {
+    colours_ = scheme;
+    // The readout panel and the captions of the lists: the lists and buttons keep the
+    // desktop's own look.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, scheme.readoutBackground);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::WindowText, scheme.readoutText);
+    }
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, scheme.staleText);
+    setPalette(pal);
+    Panel1->setPalette(pal);
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setPalette(pal);
+    LevelMeterGauge->SetColours(scheme);
+}
+
+void MeterPanel::NameGauge() {
+    const TMeterRec *m = CurrentMeterRec();
+    const QString meter = m ? (m->Source.text() + QLatin1Char(' ') + m->Name.text() +
+                               QLatin1Char(' ') + m->Number.text())
+                                  .simplified()
+                            : QString();
+    LevelMeterGauge->setAccessibleName(meter.isEmpty() ? tr("Meter gauge")
+                                                       : tr("%1 gauge").arg(meter));
+}
+
+void MeterPanel::Announce(const QString &reading) {
+    pending_ = reading.simplified();
+    if (!announceTimer_.isActive()) FlushAnnouncement();
+}
+
+void MeterPanel::FlushAnnouncement() {
+    if (pending_ == announced_) return;
+    announced_ = pending_;
+    LevelLbl->setAccessibleName(announced_);
+    LevelMeterGauge->SetReadoutText(announced_);
+    QAccessibleValueChangeEvent changed(LevelMeterGauge, LevelMeterGauge->Value());
+    QAccessible::updateAccessibility(&changed);
+    announceTimer_.start();  // the next change waits its turn
+}
+
+void MeterPanel::MaxBtnClick(bool down) {
+    Reading.MaxBtnClick(down);
+    SyncReadingButtons();
+}
+
+void MeterPanel::MinBtnClick(bool down) {
+    Reading.MinBtnClick(down);
+    SyncReadingButtons();
+}
+
+void MeterPanel::DeltaBtnClick(bool down) {
+    Reading.DeltaBtnClick(down);
+    SyncReadingButtons();
+}
+
+void MeterPanel::SyncReadingButtons() {
+    QToolButton *buttons[] = {DeltaBtn, MinBtn, MaxBtn};
+    const bool states[] = {Reading.DeltaDown, Reading.MinDown, Reading.MaxDown};
+    for (int i = 0; i < 3; ++i) {
+        const QSignalBlocker block(buttons[i]);
+        buttons[i]->setChecked(states[i]);
+    }
+}
+
+void MeterPanel::CheckFreshness() {
+    if (!freshness_.Check(CurrentMeterRec())) return;
+    if (freshness_.Stale())
+        qCInfo(lcPanel) << "no value for meter" << CurrentMeter() << "since"
+                        << freshness_.LastValueTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    ShowFreshness();
+}
+
+void MeterPanel::ShowFreshness() {
+    const bool stale = freshness_.Stale();
+    LevelLbl->setEnabled(!stale);
+    LevelMeterGauge->setEnabled(!stale);
+    emit StaleChanged();
+}

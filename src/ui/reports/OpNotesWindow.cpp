@@ -1,0 +1,66 @@
+#include "ui/reports/OpNotesWindow.h"
+
+#include "base/Version.h"
+#include "ui/common/Fonts.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace {
+
+constexpr QSize ClientSize(629, 406);
+constexpr int ButtonRight = 8;  // from the client area's right edge to the Close button's
+
+}  // namespace
+
+// Outside any namespace, as the resource system requires.
+static void InitNotesResource() {
+    Q_INIT_RESOURCE(reports);
+}
+
+TOpNotes::TOpNotes(QWidget *parent) : ReportWindow(parent, ClientSize, ButtonRight) {
+    InitNotesResource();
+    setObjectName(QStringLiteral("OpNotes"));
+    setWindowTitle(VersionedTitle(" Op Notes"));
+
+    OpNotesEdit = new QPlainTextEdit(this);
+    OpNotesEdit->setObjectName(QStringLiteral("OpNotesEdit"));
+    OpNotesEdit->setReadOnly(true);
+    OpNotesEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    OpNotesEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    OpNotesEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    OpNotesEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    OpNotesEdit->setFont(TahomaFont(12));
+    QPalette pal = OpNotesEdit->palette();
+    const QColor highlight = pal.color(QPalette::Light);  // the button-highlight colour
+    pal.setColor(QPalette::Active, QPalette::Base, highlight);
+    pal.setColor(QPalette::Inactive, QPalette::Base, highlight);
+    pal.setColor(QPalette::Disabled, QPalette::Base, highlight);
+    OpNotesEdit->setPalette(pal);
+    OpNotesEdit->setPlainText(NotesText());
+    SetTextBox(OpNotesEdit, OpNotesEdit->document());
+
+    setTabOrder(CloseBtn, OpNotesEdit);
+    setTabOrder(OpNotesEdit, PrintBtn);
+}
+
+QString TOpNotes::NotesText() {
+    QFile f(QStringLiteral(":/reports/opnotes.txt"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString text =
+        QString::fromUtf8(f.readAll())
+            .replace(QLatin1String("@PRODUCT_VERSION@"), QLatin1String(ProductVersionText));
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    return text;
+}
+
+void TOpNotes::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // First in the tab order, so Enter closes the notes straight away.
+    if (!shownOnce_ && !event->spontaneous()) {
+        shownOnce_ = true;
+        CloseBtn->setFocus(Qt::OtherFocusReason);
+    }
+}

@@ -1,0 +1,54 @@
+// A main window of the tests' own: its settings in a folder of its own, the radio's catalogue
+// fed as status lines, meters picked and readings taken as from the radio.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QComboBox>
+#include <QList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "support/TestSupport.h"
+#include "ui/app/MainWindow.h"
+
+// The radio's answer to "sub meter all" from the fixtures: one status line per meter.
+QList<QByteArray> SubscribeAnswer();
+
+struct MainFixture {
+    QTemporaryDir dir;
+    QString settingsPath = dir.filePath("dorvmeter.ini");
+    std::unique_ptr<TMain> main;
+
+    void Start() {
+        TMainOptions o;
+        o.settingsPath = settingsPath;
+        o.discoveryPort = 0;
+        main = std::make_unique<TMain>(o);
+        main->show();
+        // The first-show steps run from the event loop right after the window appears.
+        ASSERT_TRUE(WaitUntil([&] { return main->Overrides.count() == 1; }));
+    }
+    void FeedCatalogue() {
+        main->Link.Channel.ApiVersionNumber = 1.4;
+        for (const QByteArray &line : SubscribeAnswer())
+            ASSERT_TRUE(main->HandleMeterStatus(line));
+    }
+    QStringList Items(QComboBox *c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+    void Pick(QComboBox *c, const QString &text) {
+        const int i = c->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        c->setCurrentIndex(i);
+        Q_EMIT c->activated(i);
+    }
+    void Reading(int meter, int raw) {
+        main->Stream.RadioAddress = "127.0.0.1";
+        ASSERT_TRUE(main->Stream.OnUdpDataIn(MakeMeterDatagram({{meter, raw}}), "127.0.0.1"));
+    }
+};

@@ -1,0 +1,289 @@
+// Every operator can use it: what screen readers get, what the keyboard reaches, and colours that
+// can be read in the light and the dark scheme.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QToolButton>
+
+#include "support/MainFixture.h"
+#include "ui/chart/ChartPlot.h"
+#include "ui/chart/ChartSettingsDialog.h"
+#include "ui/chart/ChartWindow.h"
+#include "ui/common/ColorScheme.h"
+#include "ui/common/RangeSpinBox.h"
+#include "ui/dialogs/RadioListDialog.h"
+#include "ui/dialogs/SettingsDialog.h"
+#include "ui/meter/LevelMeter.h"
+#include "ui/meter/MeterPanel.h"
+#include "ui/meter/MeterWindow.h"
+#include "ui/reports/OpNotesWindow.h"
+#include "ui/reports/SnapshotWindow.h"
+
+namespace {
+QAccessibleInterface *Accessible(QObject *o) {
+    return QAccessible::queryAccessibleInterface(o);
+}
+
+// The labels of a control, as screen readers find them (on Linux a list's name is its current
+// item; its caption comes as its label).
+QStringList LabelledBy(QObject *control) {
+    QStringList out;
+    for (const auto &r : Accessible(control)->relations(QAccessible::Label))
+        out << r.first->text(QAccessible::Name);
+    return out;
+}
+
+// A main window with a meter on show and a reading.
+struct Shown : MainFixture {
+    Shown() {
+        Start();
+        FeedCatalogue();
+        Pick(main->SourceCombo, "TX");
+        Pick(main->NameCombo, "FWDPWR");
+        Reading(19, 40 * 128);
+    }
+};
+}  // namespace
+
+TEST(Access, EveryControlTellsScreenReadersWhatItIs) {
+    Shown f;
+    TMain &m = *f.main;
+    m.Chart1Click();
+    struct Expect {
+        QObject *object;
+        QAccessible::Role role;
+        QString name;
+    };
+    const Expect table[] = {
+        {&m, QAccessible::Window, m.windowTitle()},
+        {m.SourceCombo, QAccessible::ComboBox, "TX"},
+        {m.NameCombo, QAccessible::ComboBox, "FWDPWR"},
+        {m.NumberCombo, QAccessible::ComboBox, "1"},
+        // Toggles: screen readers say whether they are down.
+        {m.DeltaBtn, QAccessible::CheckBox, "Delta"},
+        {m.MinBtn, QAccessible::CheckBox, "Min"},
+        {m.MaxBtn, QAccessible::CheckBox, "Max"},
+        {m.LevelMeterGauge, QAccessible::ProgressBar, "TX FWDPWR 1 gauge"},
+        {m.SnapShot, QAccessible::Window, "Dorv Meter Snapshot"},
+        {m.OpNotes, QAccessible::Window, m.OpNotes->windowTitle()},
+        {m.SetupDlg, QAccessible::Dialog, "Dorv Meter Settings"},
+        {m.SetupDlg->ColoursCombo, QAccessible::ComboBox, "System"},
+        {m.Discover, QAccessible::Dialog, "Available Radios"},
+        {m.Discover->RadioListBox, QAccessible::List, "Available radios"},
+        {m.Plot.get(), QAccessible::Window, m.Plot->windowTitle()},
+        {m.Plot->XYplot, QAccessible::Chart, "RF Power Forward chart"},
+        {m.Plot->PlotDlg->RamEdit, QAccessible::SpinBox, "Buffer MB"},
+        {m.Plot->PlotDlg->TraceClrEdit, QAccessible::Button, "Trace Color"},
+    };
+    for (const Expect &e : table) {
+        QAccessibleInterface *a = Accessible(e.object);
+        ASSERT_NE(a, nullptr) << e.name.toStdString();
+        EXPECT_EQ(a->role(), e.role) << e.name.toStdString();
+        EXPECT_EQ(a->text(QAccessible::Name), e.name) << e.object->metaObject()->className();
+    }
+    // The lists are labelled by their captions.
+    EXPECT_EQ(LabelledBy(m.SourceCombo), QStringList{"Source"});
+    EXPECT_EQ(LabelledBy(m.NameCombo), QStringList{"Name"});
+    EXPECT_EQ(LabelledBy(m.NumberCombo), QStringList{"Number"});
+    EXPECT_EQ(LabelledBy(m.SetupDlg->ColoursCombo), QStringList{"Colours:"});
+    // The gauge is a value with its range; its description is the readout with units.
+    QAccessibleValueInterface *value = Accessible(m.LevelMeterGauge)->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 40.0);
+    EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 53.0);
+    EXPECT_TRUE(WaitUntil([&] {
+        return Accessible(m.LevelMeterGauge)->text(QAccessible::Description) == "40.0 dBm 10.0 W";
+    }));
+}
+
+TEST(Access, AChangingReadingIsAnnouncedAtMostOnceASecond) {
+    Shown f;
+    TMain &m = *f.main;
+    ASSERT_TRUE(WaitUntil([&] { return m.Panel->AnnouncedReading() == "40.0 dBm 10.0 W"; }));
+    // A burst of readings: the screen reader keeps the last announced text until its turn.
+    QElapsedTimer clock;
+    clock.start();
+    QStringList heard{m.Panel->AnnouncedReading()};
+    for (int i = 1; i <= 30; ++i) {
+        f.Reading(19, (41 + i % 5) * 128);
+        if (heard.last() != m.Panel->AnnouncedReading()) heard << m.Panel->AnnouncedReading();
+    }
+    EXPECT_EQ(heard.size(), 1);  // all within the same second
+    // The newest reading is announced when its turn comes.
+    ASSERT_TRUE(WaitUntil([&] { return m.Panel->AnnouncedReading() != heard.last(); }, 2000));
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_EQ(m.Panel->AnnouncedReading(), QString(m.LevelLbl->text()).simplified());
+}
+
+TEST(Access, EveryCommandOfTheMainWindowIsReachedFromTheKeyboard) {
+    Shown f;
+    TMain &m = *f.main;
+    m.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &m; }));
+    // Each entry of the menu bar has an access key of its own.
+    QSet<QChar> keys;
+    for (QAction *a : m.menuBar()->actions()) {
+        const QString text = a->text();
+        const qsizetype amp = text.indexOf('&');
+        ASSERT_GE(amp, 0) << text.toStdString();
+        keys.insert(text.at(amp + 1).toLower());
+    }
+    EXPECT_EQ(keys.size(), m.menuBar()->actions().size());
+    // The buttons take the focus and answer their access keys.
+    for (QToolButton *b : {m.DeltaBtn, m.MinBtn, m.MaxBtn}) {
+        EXPECT_NE(b->focusPolicy() & Qt::TabFocus, 0) << b->text().toStdString();
+        EXPECT_FALSE(b->shortcut().isEmpty()) << b->text().toStdString();
+    }
+    QTest::keyClick(&m, Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(WaitUntil([&] { return m.MaxBtn->isChecked(); }, 1000));  // a short press
+    EXPECT_TRUE(m.Reading.MaxDown);
+    // Tab walks the lists, the buttons and the gauge.
+    m.SourceCombo->setFocus();
+    QList<QWidget *> walked{QApplication::focusWidget()};
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget();
+    }
+    const QList<QWidget *> order{m.SourceCombo, m.NameCombo, m.NumberCombo,    m.DeltaBtn,
+                                 m.MinBtn,      m.MaxBtn,    m.LevelMeterGauge};
+    EXPECT_EQ(walked, order);
+    // The Menu key and Shift+F10 open the response menu at the focus.
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        ASSERT_TRUE(WaitUntil([&] { return m.MainPop->isVisible(); }, 1000));
+        m.MainPop->close();
+    }
+    // Ctrl+N opens a meter window.
+    QTest::keyClick(&m, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(m.MeterWindows.size(), 1);
+}
+
+TEST(Access, TheChartsMenuOpensFromTheKeyboard) {
+    Shown f;
+    TPlot &plot = *f.main->Plot;
+    f.main->Chart1Click();
+    ASSERT_TRUE(WaitUntil([&] { return plot.isVisible(); }));
+    plot.activateWindow();  // as when the user works in it
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &plot; }));
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+        QTest::keyClick(plot.XYplot, key.key(), key.keyboardModifiers());
+        ASSERT_TRUE(WaitUntil([&] { return plot.image->isVisible(); }, 1000));
+        plot.image->close();
+    }
+}
+
+TEST(Access, TheReportWindowsCloseWithEsc) {
+    Shown f;
+    f.main->Snapshot1Click();
+    f.main->OpNotes1Click();
+    for (QWidget *w :
+         {static_cast<QWidget *>(f.main->SnapShot), static_cast<QWidget *>(f.main->OpNotes)}) {
+        ASSERT_TRUE(w->isVisible());
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+    }
+}
+
+TEST(Access, TheSettingsDialogStartsAtOk) {
+    Shown f;
+    f.main->Setup1Click();
+    ASSERT_TRUE(WaitUntil([&] { return f.main->SetupDlg->isVisible(); }));
+    EXPECT_EQ(f.main->SetupDlg->focusWidget(), f.main->SetupDlg->OKBtn);
+}
+
+TEST(Access, TheWindowNeverGetsTooSmallForItsControls) {
+    Shown f;
+    TMain &m = *f.main;
+    // The client area below the menu bar is the design's.
+    EXPECT_EQ(m.width(), 326);
+    EXPECT_EQ(m.height() - m.menuBar()->height(), 319);
+    m.resize(200, 150);
+    QCoreApplication::processEvents();
+    EXPECT_GE(m.width(), 326);
+    for (QWidget *c : std::initializer_list<QWidget *>{m.SourceCombo, m.NameCombo, m.NumberCombo,
+                                                       m.DeltaBtn, m.MinBtn, m.MaxBtn})
+        EXPECT_TRUE(m.Panel->rect().contains(c->geometry())) << c->objectName().toStdString();
+    EXPECT_GE(m.LevelMeterGauge->height(), 60);
+}
+
+namespace {
+// The pixel colours of an area, most frequent first.
+QList<QRgb> Colours(const QImage &img, const QRect &area) {
+    QHash<QRgb, int> count;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++count[img.pixel(x, y) & 0xFFFFFF];
+    QList<QRgb> colours = count.keys();
+    std::sort(colours.begin(), colours.end(), [&](QRgb a, QRgb b) { return count[a] > count[b]; });
+    return colours;
+}
+
+// The strongest contrast between the area's background (its most frequent colour) and any
+// colour drawn on it: what the eye gets from text or a line.
+double DrawnContrast(const QImage &img, const QRect &area) {
+    const QList<QRgb> colours = Colours(img, area);
+    double best = 1.0;
+    for (QRgb c : colours)
+        best = std::max(best, ContrastRatio(QColor(colours.first()), QColor(c)));
+    return best;
+}
+}  // namespace
+
+TEST(Access, TextAndNeedleStandOutInBothSchemes) {
+    for (const int choice : {1, 2}) {
+        SCOPED_TRACE(choice == 1 ? "light" : "dark");
+        Shown f;
+        TMain &m = *f.main;
+        m.Config.Set(SettingKey::Colours, choice);
+        const ColorScheme &s = m.Panel->Colours();
+        EXPECT_EQ(s.dark, choice == 2);
+        // The scheme itself: every text and the needle on their backgrounds.
+        const std::pair<QColor, QColor> pairs[] = {{s.readoutText, s.readoutBackground},
+                                                   {s.staleText, s.readoutBackground},
+                                                   {s.gaugeInk, s.gaugeFace},
+                                                   {s.needle, s.gaugeFace},
+                                                   {s.captionText, s.gaugeRim},
+                                                   {s.chartText, s.chartBackground},
+                                                   {s.scrollOn, s.statusBackground},
+                                                   {s.scrollOff, s.statusBackground}};
+        for (const auto &p : pairs)
+            EXPECT_GE(ContrastRatio(p.first, p.second), 4.5)
+                << p.first.name().toStdString() << " on " << p.second.name().toStdString();
+        // And as drawn: the readout and the needle on the rendered window.
+        const QImage img = m.Panel->grab().toImage();
+        const QRect readout = m.LevelLbl->geometry().translated(m.Panel1->pos());
+        EXPECT_GE(DrawnContrast(img, readout), 4.5);
+        EXPECT_EQ(QColor(Colours(img, readout).first()), s.readoutBackground);
+        const QRect gauge = m.LevelMeterGauge->geometry();
+        EXPECT_GE(DrawnContrast(img, gauge.adjusted(12, 12, -12, -40)), 4.5);
+        // The chart: its labels on its background, and the auto-scroll state on the status bar.
+        m.Chart1Click();
+        ASSERT_TRUE(WaitUntil([&] { return m.Plot->isVisible(); }));
+        const QImage chart = m.Plot->grab().toImage();
+        EXPECT_EQ(QColor(Colours(chart, m.Plot->XYplot->geometry()).first()), s.chartBackground);
+        EXPECT_GE(DrawnContrast(chart, m.Plot->XYplot->geometry()), 4.5);
+        const QRect scroll = m.Plot->ScrollPane->geometry().translated(m.Plot->StatusBar->pos());
+        EXPECT_GE(DrawnContrast(chart, scroll.adjusted(2, 2, -2, -2)), 4.5);
+        // A trace colour of the user's that does not read on the background is drawn in a
+        // shade that does; one that reads is drawn as chosen.
+        const QColor faint = choice == 1 ? QColor(250, 250, 120) : QColor(40, 40, 60);
+        EXPECT_GE(ContrastRatio(ReadableShade(faint, s.chartBackground), s.chartBackground), 3.0);
+        EXPECT_EQ(ReadableShade(Qt::red, Qt::white), QColor(Qt::red));
+    }
+}
