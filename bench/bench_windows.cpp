@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "base/Settings.h"
-#include "meters/MeterStatusParser.h"
-#include "radio/MeterStreamReceiver.h"
+#include "radio/RadioSession.h"
 #include "ui/meter/MeterPanel.h"
 #include "ui/meter/MeterWindow.h"
 
@@ -30,27 +29,25 @@ QByteArray Datagram(int raw) {
 void BM_DatagramWithMeterWindows(benchmark::State &state) {
     const int windows = int(state.range(0));
     const int shown = int(state.range(1));
-    MeterTable meters;
-    OverrideTable overrides;
-    QByteArrayList tokens;
+    RadioSession session;
     Settings settings;
+    session.Channel.ApiVersionNumber = 1.4;
     for (int n = 1; n <= 80; ++n) {
         const QByteArray i = QByteArray::number(n);
-        ParseMeterStatus("S1|meter " + i + ".src=TX-#" + i + ".num=1#" + i + ".nam=M" + i + "#" +
-                             i + ".unit=dBm#" + i + ".low=-150#" + i + ".hi=20#\n",
-                         meters, overrides, 1.4, tokens);
+        session.HandleMeterStatus("S1|meter " + i + ".src=TX-#" + i + ".num=1#" + i + ".nam=M" + i +
+                                  "#" + i + ".unit=dBm#" + i + ".low=-150#" + i + ".hi=20#\n");
     }
-    MeterStreamReceiver receiver(meters);
+    MeterStreamReceiver &receiver = session.Stream;
     receiver.RadioAddress = "127.0.0.1";
     std::vector<std::unique_ptr<TMeterWindow>> open;
     for (int w = 0; w < windows; ++w) {
-        auto window = std::make_unique<TMeterWindow>(meters, settings, receiver, nullptr);
+        auto window = std::make_unique<TMeterWindow>(session, settings, nullptr);
         // The first ones show meters the datagram carries; the others meters it does not.
         const int meter = w < shown ? 1 + w % 14 : 30 + w;
-        window->LastSource = "TX";
-        window->LastName = "M" + QByteArray::number(meter);
-        window->LastNumber = "1";
-        window->RefreshMeterLists();
+        MeterView &view = window->View;
+        view.RefreshMeterLists();
+        view.ChooseSource(view.Selection.Sources.indexOf("TX"));
+        view.ChooseName(view.Selection.Names.indexOf("M" + QByteArray::number(meter)));
         if (window->CurrentMeter() != meter) {
             state.SkipWithError("a window did not take its meter");
             return;
@@ -63,7 +60,7 @@ void BM_DatagramWithMeterWindows(benchmark::State &state) {
         receiver.OnUdpDataIn(d, "127.0.0.1");
     }
     // The shown windows' readouts followed the datagrams.
-    if (shown > 0 && open.front()->Panel->LevelLbl->text() == QStringLiteral("0.00"))
+    if (shown > 0 && open.front()->Panel->LevelLbl->text() == MeterView::NoNumber)
         state.SkipWithError("the readout did not follow");
     state.SetItemsProcessed(state.iterations());
 }

@@ -28,10 +28,10 @@ struct MainFixture {
         main = std::make_unique<TMain>(o);
         main->show();
         // The first-show steps run from the event loop right after the window appears.
-        ASSERT_TRUE(WaitUntil([&] { return main->Overrides.count() == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return main->Session.Overrides.count() == 1; }));
     }
     void FeedCatalogue() {
-        main->Link.Channel.ApiVersionNumber = 1.4;
+        main->Session.Channel.ApiVersionNumber = 1.4;
         for (const QByteArray &line : SubscribeAnswer())
             ASSERT_TRUE(main->HandleMeterStatus(line));
     }
@@ -48,7 +48,8 @@ struct MainFixture {
         Q_EMIT c->activated(i);
     }
     void Reading(int meter, int raw) {
-        main->Stream.RadioAddress = "127.0.0.1";
-        ASSERT_TRUE(main->Stream.OnUdpDataIn(MakeMeterDatagram({{meter, raw}}), "127.0.0.1"));
+        main->Session.Stream.RadioAddress = "127.0.0.1";
+        ASSERT_TRUE(
+            main->Session.Stream.OnUdpDataIn(MakeMeterDatagram({{meter, raw}}), "127.0.0.1"));
     }
 };

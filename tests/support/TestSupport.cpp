@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 bool WaitUntil(const std::function<bool()> &cond, int timeoutMs) {
@@ -80,4 +81,29 @@ QByteArray LoopbackAnnouncement(quint16 port, const QByteArray &serial) {
     d.replace("port=4992", "port=" + QByteArray::number(port));
     d.replace("serial=1111-2222-3333-4444", "serial=" + serial);
     return d;
+}
+
+QList<QByteArray> CatalogueLines() {
+    QList<QByteArray> out;
+    for (const QByteArray &l : ReadFileBytes(FixturePath("status_lines.txt")).split('\n'))
+        if (l.startsWith("S10C05077|meter ")) out.append(l + '\n');
+    return out;
+}
+
+QList<QByteArray> Renumbered(const QList<QByteArray> &lines, int by) {
+    static const QRegularExpression number(QStringLiteral("(meter |#)(\\d+)\\."));
+    QList<QByteArray> out;
+    for (const QByteArray &l : lines) {
+        const QString s = QString::fromLatin1(l);
+        QString result;
+        qsizetype at = 0;
+        for (auto it = number.globalMatch(s); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            result += s.mid(at, m.capturedStart(2) - at);
+            result += QString::number(m.captured(2).toInt() + by);
+            at = m.capturedEnd(2);
+        }
+        out.append((result + s.mid(at)).toLatin1());
+    }
+    return out;
 }

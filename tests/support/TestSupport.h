@@ -33,6 +33,11 @@ QByteArray FromHexText(QByteArrayView text);
 // 127.0.0.1:port.
 QByteArray LoopbackAnnouncement(quint16 port, const QByteArray &serial = "1111-2222-3333-4444");
 
+// The fixtures' real answer to "sub meter all": one status line per meter, line feeds included.
+QList<QByteArray> CatalogueLines();
+// The same status lines with every meter numbered `by` higher, as after a software update.
+QList<QByteArray> Renumbered(const QList<QByteArray> &lines, int by);
+
 // Readable QString and QByteArray values in GoogleTest messages.
 inline void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';

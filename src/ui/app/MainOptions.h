@@ -6,16 +6,15 @@
 #include <QStringList>
 #include <optional>
 
-#include "radio/DiscoveryController.h"
-#include "radio/RadioLink.h"
+#include "radio/RadioSession.h"
 
 struct TMainOptions {
     QString settingsPath;  // empty: the user's settings file
     quint16 discoveryPort = DiscoveryListener::DefaultPort;
-    qint32 firstMeterPort = RadioLink::FirstMeterPort;
-    int maxMeterPort = RadioLink::DefaultMaxMeterPort;
+    qint32 firstMeterPort = RadioSession::FirstMeterPort;
+    int maxMeterPort = RadioSession::DefaultMaxMeterPort;
     int replyTimeoutMs = CommandChannel::DefaultReplyTimeoutMs;
-    int silenceTimeoutMs = RadioLink::DefaultSilenceTimeoutMs;
+    int silenceTimeoutMs = RadioSession::DefaultSilenceTimeoutMs;
 };
 
 // The options of dorvmeter's command line (arguments: the program's name first). Returns them

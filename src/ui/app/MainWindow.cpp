@@ -17,10 +17,10 @@
 #include <QVBoxLayout>
 
 #include "base/Version.h"
-#include "meters/MeterStatusParser.h"
 #include "ui/app/AboutBox.h"
 #include "ui/chart/ChartWindow.h"
 #include "ui/common/Fonts.h"
+#include "ui/common/StatusText.h"
 #include "ui/dialogs/RadioListDialog.h"
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/meter/LevelMeter.h"
@@ -40,9 +40,6 @@ QByteArray MeterWindowSection(int number) {
 constexpr int ClientWidth = 326;
 constexpr int ClientHeight = 319;
 constexpr int StatusBarHeight = 19;
-// How long a one-off problem (a settings file that cannot be written) stays in the status bar.
-constexpr int NoticeMs = 15000;
-
 }  // namespace
 
 TMain::TMain(const TMainOptions &options, QWidget *parent) : QMainWindow(parent) {
@@ -61,18 +58,6 @@ TMain::~TMain() {
     delete Discover;
 }
 
-const TMeterRec *TMain::CurrentMeterRec() const {
-    return Panel->CurrentMeterRec();
-}
-
-bool TMain::ReadingStale() const {
-    return Panel->Stale();
-}
-
-Freshness &TMain::ReadingFreshness() {
-    return Panel->ReadingFreshness();
-}
-
 void TMain::FormCreate(const TMainOptions &options) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(VersionedTitle(""));
@@ -82,71 +67,55 @@ void TMain::FormCreate(const TMainOptions &options) {
     // The client area below the menu bar, which exists only now.
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
 
-    Stream.SampleCount = 0;
-    Reading.ReadoutWidth = 0;
-    Selection.CurrentMeter = -1;
-    LevelLbl->setText(QStringLiteral("0.00"));
-    LevelLbl->adjustSize();
-    Reading.AverageRestart = true;
+    View.Reading.ReadoutWidth = 0;
+    View.Reading.AverageRestart = true;
     DescriptionPane->clear();
 
     Config.Load(options.settingsPath.isEmpty() ? SettingsFilePath() : options.settingsPath);
     formState_ = std::make_unique<FormState>(Config.Ini(), "Main", this, true);
 
     Chart1->setVisible(Config->ChartEnabled);
-    connect(&Peaktimer, &QTimer::timeout, this, &TMain::PeaktimerTimer);
-    ApplyHoldTime();
+    View.ApplySettings();  // the hold time and response as loaded
     setWindowFlag(Qt::WindowStaysOnTopHint, Config->StayOnTop);
     connect(&Config, &Settings::Changed, this, &TMain::OnSettingChanged);
-    connect(&Config, &Settings::WriteFailed, this, &TMain::OnSettingsWriteFailed);
 
-    Stream.ReadingUpdate = [this] { UpdateReading(); };
-    Selection.OnMeterSelected = [this] { ApplyMeterSelection(); };
-
-    Link.FirstPort = options.firstMeterPort;
-    Link.MeterPort = options.firstMeterPort - 1;
-    Link.MaxMeterPort = options.maxMeterPort;
-    Link.SilenceTimeoutMs = options.silenceTimeoutMs;
-    Link.Channel.ReplyTimeoutMs = options.replyTimeoutMs;
-    Link.Channel.HandleMeterStatus = [this](const QByteArray &line) {
-        return HandleMeterStatus(line);
-    };
-    connect(&Link.Channel, &CommandChannel::Connected, this, &TMain::OnConnected);
-    connect(&Link.Channel, &CommandChannel::ConnectionLost, this, &TMain::OnConnectionLost);
-    connect(&Link.Channel, &CommandChannel::ConnectFailed, this, &TMain::OnConnectFailed);
-    connect(&Link, &RadioLink::MeterPortFailed, this, [this](int first, int last) {
-        notice_ = tr("No free UDP port for the meter stream (%1 to %2): no readings")
-                      .arg(first)
-                      .arg(last);
-        ShowStatus();
-    });
-    Discovery.DiscoveryUDPport.Port = options.discoveryPort;
-    Discovery.AutoRun = [this] { return Config->AutoRun; };
-    Discovery.ConnectRadio = [this](const QByteArray &ip, const QByteArray &port,
-                                    const TRadioRec &radio) { ConnectRadio(ip, port, radio); };
+    RadioSession::Options session;
+    session.discoveryPort = options.discoveryPort;
+    session.firstMeterPort = options.firstMeterPort;
+    session.maxMeterPort = options.maxMeterPort;
+    session.replyTimeoutMs = options.replyTimeoutMs;
+    session.silenceTimeoutMs = options.silenceTimeoutMs;
+    Session.SetOptions(session);
+    Session.AutoRun = [this] { return Config->AutoRun; };
+    connect(&Session, &RadioSession::Closed, this, &TMain::Closed);
+    connect(&View, &MeterView::StatusChanged, this, &TMain::ShowStatus);
+    connect(&View, &MeterView::RangeChanged, this, &TMain::ApplyMeterRange);
+    connect(&View, &MeterView::MeterChanged, this, &TMain::ApplyMeterSelection);
 
     CreateWindows();
+    connect(&View, &MeterView::ResponseChanged, SetupDlg,
+            [this] { SetupDlg->SetResponseItem(Config->Response); });
     ApplyColours();
+    ShowStatus();
 }
 
 void TMain::CreateWindows() {
-    Discover = new TDiscover(this);
-    Discover->Attach(Discovery);
+    Discover = new TDiscover(Session, this);
     SetupDlg = new TSetupDlg(Config, this);
     SnapShot = new TSnapShot(
-        Meters, Radios, [this] { return Link.Channel.ApiVersionText; },
+        Session.Meters, Session.Radios.Table(), [this] { return Session.Channel.ApiVersionText; },
         [this](QByteArrayView cmd, SnapshotReport::CommandDone done) {
-            Link.Channel.SendCommand(
+            Session.Channel.SendCommand(
                 cmd, SnapShot,
                 [done = std::move(done)](const CommandResult &r) { done(r.ok(), r.reply); });
         },
         Config.Ini(), this);
-    Plot = std::make_unique<TPlot>(Chart, Config.Ini(), this);
+    Plot = std::make_unique<TPlot>(View.Chart(), Config.Ini(), this);
     OpNotes = new TOpNotes(this);
 }
 
 void TMain::BuildLayout() {
-    Panel = new MeterPanel(Meters, Selection, Reading, this);
+    Panel = new MeterPanel(View, this);
     setCentralWidget(Panel);
     Panel1 = Panel->Panel1;
     LevelLbl = Panel->LevelLbl;
@@ -161,8 +130,6 @@ void TMain::BuildLayout() {
     Fast1 = Panel->Fast1;
     Average1 = Panel->Average1;
     Peak1 = Panel->Peak1;
-    connect(Panel, &MeterPanel::ResponseChosen, this, &TMain::SetResponseMode);
-    connect(Panel, &MeterPanel::StaleChanged, this, &TMain::ShowStatus);
 
     DescriptionPane = new QLabel(this);
     DescriptionPane->setObjectName(QStringLiteral("DescriptionPane"));
@@ -228,10 +195,10 @@ void TMain::showEvent(QShowEvent *event) {
 }
 
 void TMain::FormShow() {
-    Reading.AverageRestart = true;
+    View.Reading.AverageRestart = true;
     SetResponseMode(Config->Response);
     SetReadoutFontSize(Config->FontSize);
-    Overrides.AddRangeOverride("SWR", "HI", 5);
+    Session.Overrides.AddRangeOverride("SWR", "HI", 5);
     RestoreMeterWindows();
     StartDiscovery();
 }
@@ -240,7 +207,7 @@ void TMain::FormShow() {
 
 TMeterWindow *TMain::AddMeterWindow() {
     if (MeterWindows.size() >= MaxMeterWindows) return nullptr;
-    auto *w = new TMeterWindow(Meters, Config, Stream, this);
+    auto *w = new TMeterWindow(Session, Config, this);
     w->ApplyColours(Panel->Colours());
     MeterWindows.append(w);
     connect(w, &TMeterWindow::Closed, this, [this, w] {
@@ -262,6 +229,8 @@ TMeterWindow *TMain::NewMeterWindow() {
     w->show();
     w->raise();
     w->activateWindow();
+    // Its first step is choosing a meter.
+    w->Panel->SourceCombo->setFocus(Qt::OtherFocusReason);
     return w;
 }
 
@@ -315,13 +284,7 @@ void TMain::FillWindowMenu() {
 // --- Radio link ---
 
 void TMain::StartDiscovery() {
-    if (Discovery.StartDiscovery()) {
-        SetLinkState(LinkState::Searching);
-    } else {
-        notice_ =
-            tr("Cannot listen for radios on UDP port %1").arg(Discovery.DiscoveryUDPport.Port);
-        ShowStatus();
-    }
+    Session.StartDiscovery();
     if (!Config->AutoRun) ShowRadioList();
 }
 
@@ -337,86 +300,13 @@ void TMain::ShowRadioList() {
 
 void TMain::ConnectRadio(const QByteArray &host, const QByteArray &portText,
                          const TRadioRec &radio) {
-    const bool started = Link.ConnectRadio(host, portText);
-    Discovery.StopListening();
-    // Already connected: nothing was started, so the status bar must not say otherwise.
-    if (!started) return;
-    connectingRadio_ = radio;
-    connectingHost_ = host;
-    notice_.clear();
-    SetLinkState(LinkState::Connecting);
-}
-
-void TMain::OnConnected() {
-    const QByteArray serial = connectingRadio_.serial.bytes();
-    // Another radio's meters are not this one's: its status lines build the catalogue anew.
-    if (!connectedSerial_.isEmpty() && serial != connectedSerial_) RebuildCatalogue();
-    connectedSerial_ = serial;
-    Discovery.PreferredSerial = serial;
-    SetLinkState(LinkState::Connected);
-}
-
-void TMain::OnConnectionLost(const QString &) {
-    // Listen again so that the radio can be connected again when it is heard; the meter port
-    // is released and searched afresh then.
-    Discovery.Reopen();
-    SetLinkState(LinkState::Lost);
-}
-
-void TMain::OnConnectFailed(const QString &reason) {
-    Discovery.Reopen();
-    notice_ = tr("Cannot connect to the radio: %1").arg(reason);
-    SetLinkState(connectedSerial_.isEmpty() ? LinkState::Searching : LinkState::Lost);
-}
-
-void TMain::OnSettingsWriteFailed(const QString &reason) {
-    // Once (the store reports the first failure only): every later change fails the same way.
-    passingNotice_ = tr("The settings cannot be saved: %1").arg(reason);
-    QTimer::singleShot(NoticeMs, this, [this] {
-        passingNotice_.clear();
-        ShowStatus();
-    });
-    ShowStatus();
-}
-
-void TMain::SetLinkState(LinkState state) {
-    linkState_ = state;
-    ShowStatus();
-}
-
-QString TMain::LinkStateText() const {
-    switch (linkState_) {
-        case LinkState::Searching:
-            return tr("Searching for radios...");
-        case LinkState::Connecting: {
-            QStringList who;
-            for (const Str32 *f : {&connectingRadio_.model, &connectingRadio_.nickname})
-                if (!f->isEmpty()) who.append(f->text());
-            who.append(QStringLiteral("(%1)").arg(QString::fromLatin1(connectingHost_)));
-            return tr("Connecting to %1...").arg(who.join(QLatin1Char(' ')));
-        }
-        case LinkState::Lost:
-            return tr("Connection lost; waiting for the radio...");
-        case LinkState::Connected:
-            if (!CurrentMeterRec())
-                return tr("Connected. Choose a meter with Source, Name and Number.");
-            return {};
-        case LinkState::Idle:
-            return {};
-    }
-    return {};
+    Session.ConnectRadio(host, portText, radio);
 }
 
 void TMain::ShowStatus() {
-    // A problem first, then where the connection stands, then (connected) a stale reading.
-    QString text = passingNotice_;
-    if (text.isEmpty()) text = notice_;
-    if (text.isEmpty() && linkState_ != LinkState::Connected) text = LinkStateText();
-    if (text.isEmpty() && Panel->Stale())
-        text = tr("No data since %1")
-                   .arg(Panel->ReadingFreshness().LastValueTime().toString(
-                       QStringLiteral("HH:mm:ss")));
-    if (text.isEmpty()) text = LinkStateText();
+    const QString text = StatusText(View.Status());
+    const QString description = View.Description();
+    if (DescriptionPane->text() != description) DescriptionPane->setText(description);
     // The meter's description shows whenever nothing else needs saying.
     if (text.isEmpty())
         statusBar()->clearMessage();
@@ -424,29 +314,18 @@ void TMain::ShowStatus() {
         statusBar()->showMessage(text);
 }
 
-void TMain::RebuildCatalogue() {
-    Meters.Clear();
-    Panel->Reset();
-    for (TMeterWindow *w : std::as_const(MeterWindows))
-        w->Reset();
-    ApplyMeterRange();
-    // The chart sampled the old radio's meter; the next meter chosen sets it up again.
-    Chart.SetEnabled1(false);
-    Chart.SetEnabled2(false);
-}
-
 void TMain::closeEvent(QCloseEvent *event) {
-    if (closeState_ != CloseState::Open) {
+    if (closing_) {
         // Closing already: the window is gone and the program ends once the radio is done.
         event->accept();
         return;
     }
-    closeState_ = CloseState::Closing;
+    closing_ = true;
     formState_->Save();
     Config.Set(SettingKey::ChartOpen, Plot->isVisible());
-    Chart.SetEnabled1(false);
-    Chart.SetEnabled2(false);
-    Plot->RatePane->setVisible(Chart.Enabled2());
+    Chart().SetEnabled1(false);
+    Chart().SetEnabled2(false);
+    Plot->RatePane->setVisible(Chart().Enabled2());
     Plot->close();
     if (SnapShot) SnapShot->close();  // saves its placement, shown or not
     SaveMeterWindows();
@@ -454,14 +333,9 @@ void TMain::closeEvent(QCloseEvent *event) {
         if (TPlot *chart = w->Plot()) chart->close();  // its sampling ends with it
         w->hide();
     }
-    Discovery.StopListening();
     // Every command still waiting ends unsent and starts nothing more; "unsub meter all" is
-    // the last command, and the program ends at its reply or deadline.
-    Link.Shutdown([this] {
-        TokenList.clear();
-        closeState_ = CloseState::Finished;
-        emit Closed();
-    });
+    // the last command, and the program ends at its reply or deadline (Closed).
+    Session.Close();
     // Closing the main window ends the program, also while other windows are open.
     for (QWidget *w : {static_cast<QWidget *>(Discover), static_cast<QWidget *>(SetupDlg),
                        static_cast<QWidget *>(OpNotes)})
@@ -480,74 +354,23 @@ bool TMain::eventFilter(QObject *watched, QEvent *event) {
 
 // --- Meter catalogue ---
 
-bool TMain::HandleMeterStatus(const QByteArray &line) {
-    const StatusResult r =
-        ParseMeterStatus(line, Meters, Overrides, Link.Channel.ApiVersionNumber, TokenList);
-    if (r == StatusResult::NotStatus) return false;
-    if (r == StatusResult::Parsed) {
-        RefreshMeterLists();
-        for (TMeterWindow *w : std::as_const(MeterWindows))
-            w->RefreshMeterLists();
-    }
-    return true;
-}
-
-void TMain::RefreshMeterLists() {
-    Panel->RefreshMeterLists(Config->LastSource, Config->LastName, Config->LastNumber);
-    ApplyMeterRange();
+void TMain::ApplyMeterRange() {
+    Panel->ApplyMeterRange();
+    ShowStatus();
 }
 
 void TMain::ApplyMeterSelection() {
-    Reading.ReadoutWidth = 0;
-    ApplyMeterRange();
-    Config.Set(SettingKey::LastSource, Selection.Sources.chosenText());
-    Config.Set(SettingKey::LastName, Selection.Names.chosenText());
-    Config.Set(SettingKey::LastNumber, Selection.Numbers.chosenText());
-    Panel->ApplyMeterSelection();
-    if (Config->ChartEnabled) Chart.SetupChart();
-    if (Plot->isVisible()) {
+    ShowStatus();
+    if (CurrentMeter() >= 1 && Plot->isVisible()) {
         Plot->activateWindow();  // the chart's keys work at once for the new meter
         Plot->setFocus();
     }
 }
 
-void TMain::ApplyMeterRange() {
-    Panel->ApplyMeterRange();
-    DescriptionPane->setText(Panel->Description());
-}
-
 // --- Reading and readout ---
-
-void TMain::UpdateReading() {
-    Panel->UpdateReading();
-    Chart.SampleChanged();
-}
-
-void TMain::SetResponseMode(int mode) {
-    Config.Set(SettingKey::Response, mode);
-}
-
-void TMain::ApplyResponseMode() {
-    const int mode = Config->Response;
-    Reading.Response = static_cast<ResponseMode>(mode);
-    if (SetupDlg) SetupDlg->SetResponseItem(mode);
-    Panel->ShowResponse(static_cast<ResponseMode>(mode));
-}
 
 void TMain::SetReadoutFontSize(int size) {
     Panel->SetReadoutFontSize(size);
-}
-
-void TMain::ApplyHoldTime() {
-    // Without a period a hold is never released.
-    if (const int ms = PeakHoldPeriodMs(Config->HoldTime))
-        Peaktimer.start(ms);
-    else
-        Peaktimer.stop();
-}
-
-void TMain::PeaktimerTimer() {
-    Reading.PeaktimerTimer();
 }
 
 // --- Settings ---
@@ -556,20 +379,8 @@ void TMain::OnSettingChanged(SettingKey key) {
     for (TMeterWindow *w : std::as_const(MeterWindows))
         w->ApplySetting(key);
     switch (key) {
-        case SettingKey::HoldTime:
-            ApplyHoldTime();  // restarts the current period
-            break;
-        case SettingKey::Response:
-            ApplyResponseMode();
-            break;
         case SettingKey::FontSize:
             SetReadoutFontSize(Config->FontSize);
-            break;
-        case SettingKey::DecimalPoints:
-            Reading.ReadoutWidth = 0;  // the padded width is measured afresh
-            break;
-        case SettingKey::AvgSize:
-            Reading.AverageRestart = true;
             break;
         case SettingKey::StayOnTop:
             ApplyStayOnTop();

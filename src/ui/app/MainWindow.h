@@ -1,26 +1,19 @@
-// The main window: owns all program state, lays out the readout, gauge and meter choice, and
-// ties the radio link, the reading pipeline, the chart and the reports together.
+// The main window (TMain): holds the settings, the radio session and its own meter view, lays
+// out the readout, gauge and meter choice over that view, presents the session's state, and
+// opens the other windows.
 #pragma once
 
 #include <QByteArrayList>
 #include <QMainWindow>
 #include <QString>
-#include <QTimer>
 #include <memory>
 
 #include "base/Settings.h"
 #include "chart/StripChart.h"
-#include "meters/MeterSelection.h"
-#include "meters/MeterTable.h"
-#include "meters/OverrideTable.h"
-#include "meters/RadioTable.h"
-#include "radio/DiscoveryController.h"
-#include "radio/MeterStreamReceiver.h"
-#include "radio/RadioLink.h"
-#include "reading/Freshness.h"
-#include "reading/ReadingPipeline.h"
+#include "radio/RadioSession.h"
 #include "ui/app/MainOptions.h"
 #include "ui/common/FormState.h"
+#include "view/MeterView.h"
 
 class LevelMeter;
 class MeterPanel;
@@ -45,28 +38,16 @@ public:
     explicit TMain(const TMainOptions &options = {}, QWidget *parent = nullptr);
     ~TMain() override;
 
-    // --- State, grouped by subsystem ---
+    // --- State: the settings, the link to the radio, and what this window shows ---
     Settings Config;
-    MeterTable Meters;
-    OverrideTable Overrides;
-    RadioTable Radios;
-    QByteArrayList TokenList;
-    MeterStreamReceiver Stream{Meters};
-    RadioLink Link{Stream};
-    DiscoveryController Discovery{Radios, TokenList};
-    MeterSelection Selection{Meters};
-    ReadingPipeline Reading{Config};
-    StripChart Chart{Meters, Config, [this] { return Selection.CurrentMeter; }, Reading.ChartSample,
-                     Stream.SampleCount};
-    QTimer Peaktimer;
+    RadioSession Session;
+    MeterView View{Session, Config, MeterView::Kind::Main};
 
-    int CurrentMeter() const { return Selection.CurrentMeter; }
-    const TMeterRec *CurrentMeterRec() const;
+    int CurrentMeter() const { return View.CurrentMeter(); }
+    const TMeterRec *CurrentMeterRec() const { return View.CurrentMeterRec(); }
+    StripChart &Chart() { return View.Chart(); }
 
     // --- Radio link ---
-    // Where the connection to the radio stands, as the status bar tells it.
-    enum class LinkState { Idle, Searching, Connecting, Connected, Lost };
-
     void StartDiscovery();
     // radio: the record of the radio, when discovery knows it (for the status bar and for
     // telling whether it is the radio connected before).
@@ -75,27 +56,25 @@ public:
     // Shows the radio list, modal to this window (first show without AutoRun, and File >
     // Connect to Radio).
     void ShowRadioList();
-    LinkState State() const { return linkState_; }
+    RadioSession::State State() const { return Session.state(); }
     // The reading on show has had no new value for too long.
-    bool ReadingStale() const;
-    Freshness &ReadingFreshness();
+    bool ReadingStale() const { return View.Stale(); }
+    Freshness &ReadingFreshness() { return View.ReadingFreshness(); }
     // Whether closing has ended: the radio unsubscribed (or not connected) and nothing more
     // will be sent.
-    bool Finished() const { return closeState_ == CloseState::Finished; }
+    bool Finished() const { return Session.state() == RadioSession::State::Closed; }
 
     // --- Meter catalogue ---
-    bool HandleMeterStatus(const QByteArray &line);
-    void RefreshMeterLists();
-    void ApplyMeterSelection();
+    bool HandleMeterStatus(const QByteArray &line) { return Session.HandleMeterStatus(line); }
+    void RefreshMeterLists() { View.RefreshMeterLists(); }
     void ApplyMeterRange();
 
     // --- Reading and readout ---
-    void UpdateReading();
+    void UpdateReading() { View.UpdateReading(); }
     // Stores the response (a ResponseMode number); the menu, the gauge caption and the settings
     // dialog follow the stored setting.
-    void SetResponseMode(int mode);
+    void SetResponseMode(int mode) { View.SetResponseMode(mode); }
     void SetReadoutFontSize(int size);
-    void ApplyHoldTime();
 
     // --- Meter windows ---
     // More at once would not fit any screen; a settings file asking for more opens this many.
@@ -155,38 +134,21 @@ private:
     void FormShow();
     void BuildLayout();
     void BuildMenus();
-    void PeaktimerTimer();
     void CreateWindows();
     // The one place where a changed setting takes effect in the windows, whoever changed it.
     void OnSettingChanged(SettingKey key);
-    void ApplyResponseMode();
     void ApplyStayOnTop();
     void ApplyChartEnabled();
     void ApplyColours();
-    void OnConnected();
-    void OnConnectionLost(const QString &reason);
-    void OnConnectFailed(const QString &reason);
-    void OnSettingsWriteFailed(const QString &reason);
-    void SetLinkState(LinkState state);
-    // The status bar's text when no meter description is to be shown; empty when one is.
-    QString LinkStateText() const;
+    // A new meter became current: the chart window, if shown, takes the keyboard.
+    void ApplyMeterSelection();
     void ShowStatus();
-    // Another radio was connected: its catalogue replaces the old one.
-    void RebuildCatalogue();
     TMeterWindow *AddMeterWindow();
     void RestoreMeterWindows();
     void SaveMeterWindows();
     void FillWindowMenu();
 
-    enum class CloseState { Open, Closing, Finished };
-
     std::unique_ptr<FormState> formState_;
     bool shownOnce_ = false;
-    CloseState closeState_ = CloseState::Open;
-    LinkState linkState_ = LinkState::Idle;
-    TRadioRec connectingRadio_;
-    QByteArray connectingHost_;
-    QByteArray connectedSerial_;
-    QString notice_;         // a problem the status bar tells until the link state changes
-    QString passingNotice_;  // a problem the status bar tells for a while
+    bool closing_ = false;
 };

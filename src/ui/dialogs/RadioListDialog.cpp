@@ -1,14 +1,13 @@
 #include "ui/dialogs/RadioListDialog.h"
 
-#include "ui/common/Fonts.h"
-
-#include <QListWidget>
+#include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
 
-#include "radio/Discovery.h"
-#include "radio/DiscoveryController.h"
+#include "radio/RadioSession.h"
+#include "ui/common/Fonts.h"
 #include "ui/common/FormState.h"
 
 namespace {
@@ -18,10 +17,19 @@ constexpr int Margin = 8;
 constexpr QSize ListSize(376, 124);
 constexpr QSize ButtonSize(75, 25);
 constexpr QPoint ButtonPos(309, 138);
-constexpr int IndexRole = Qt::UserRole;
+
+// "model nickname (serial)" for the questions, leaving out what the radio does not say.
+QString RadioName(const TRadioRec &r) {
+    QStringList parts;
+    for (const Str32 *f : {&r.model, &r.nickname})
+        if (!f->isEmpty()) parts.append(f->text());
+    if (!r.serial.isEmpty()) parts.append(QStringLiteral("(%1)").arg(r.serial.text()));
+    if (parts.isEmpty()) parts.append(r.ip.text());
+    return parts.join(QLatin1Char(' '));
+}
 }  // namespace
 
-TDiscover::TDiscover(QWidget *parent) : QDialog(parent) {
+TDiscover::TDiscover(RadioSession &session, QWidget *parent) : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("Discover"));
     setWindowTitle(tr("Available Radios"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -29,11 +37,16 @@ TDiscover::TDiscover(QWidget *parent) : QDialog(parent) {
     setFont(TahomaFont());
     setFixedSize(ClientWidth, ClientHeight);
 
-    RadioListBox = new QListWidget(this);
+    RadioListBox = new QListView(this);
     RadioListBox->setObjectName(QStringLiteral("RadioListBox"));
     RadioListBox->setAccessibleName(tr("Available radios"));
-    RadioListBox->setSortingEnabled(false);
+    RadioListBox->setModel(&session_.Radios);
+    RadioListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    RadioListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     RadioListBox->setGeometry(QRect(QPoint(Margin, Margin), ListSize));
+    // A double click on an entry is Connect (Enter goes to Connect as the default button).
+    connect(RadioListBox, &QListView::doubleClicked, this, &TDiscover::ConnectBtnClick);
+    connect(&session_.Radios, &QAbstractItemModel::rowsInserted, this, &TDiscover::OnRadioListed);
 
     ConnectBtn = new QPushButton(tr("Connect"), this);
     ConnectBtn->setObjectName(QStringLiteral("ConnectBtn"));
@@ -42,34 +55,19 @@ TDiscover::TDiscover(QWidget *parent) : QDialog(parent) {
     connect(ConnectBtn, &QPushButton::clicked, this, &TDiscover::ConnectBtnClick);
 }
 
-void TDiscover::Attach(DiscoveryController &controller) {
-    controller.ListContains = [this](const QByteArray &t) { return ListContains(t); };
-    controller.AddListEntry = [this](const QByteArray &t, int i) { AddListEntry(t, i); };
-    controller.ClearList = [this] { ClearList(); };
-    controller.SelectEntry = [this](int row) { SelectEntry(row); };
-    controller.FocusConnect = [this] { FocusConnect(); };
-    OnConnect = [&controller](int index) { controller.ConnectListed(index); };
-}
-
-bool TDiscover::ListContains(const QByteArray &displayText) const {
-    for (int row = 0; row < RadioListBox->count(); ++row) {
-        if (SameDisplayText(RadioListBox->item(row)->text().toLatin1(), displayText)) return true;
-    }
-    return false;
-}
-
-void TDiscover::AddListEntry(const QByteArray &displayText, int index) {
-    auto *item = new QListWidgetItem(QString::fromLatin1(displayText));
-    item->setData(IndexRole, index);
-    RadioListBox->addItem(item);
-}
-
-void TDiscover::ClearList() {
-    RadioListBox->clear();
+void TDiscover::OnRadioListed() {
+    SelectEntry(0);
+    FocusConnect();
 }
 
 void TDiscover::SelectEntry(int row) {
-    if (row >= 0 && row < RadioListBox->count()) RadioListBox->setCurrentRow(row);
+    if (row >= 0 && row < session_.Radios.rowCount())
+        RadioListBox->setCurrentIndex(session_.Radios.index(row));
+}
+
+int TDiscover::SelectedRow() const {
+    const QModelIndex i = RadioListBox->currentIndex();
+    return i.isValid() ? i.row() : -1;
 }
 
 void TDiscover::FocusConnect() {
@@ -77,18 +75,63 @@ void TDiscover::FocusConnect() {
 }
 
 void TDiscover::ConnectBtnClick() {
-    const QListWidgetItem *item = RadioListBox->currentItem();
-    if (item && RadioListBox->currentRow() >= 0 && OnConnect) {
-        bool ok = false;
-        const int index = item->data(IndexRole).toInt(&ok);
-        if (ok) OnConnect(index);
+    const int row = SelectedRow();
+    switch (row >= 0 ? session_.ChooseListed(row) : RadioSession::Choice::NotListed) {
+        case RadioSession::Choice::AlreadyConnected:
+            Tell(tr("Dorv Meter is already connected to %1.")
+                     .arg(RadioName(session_.Radios.Radio(row))));
+            return;
+        case RadioSession::Choice::NeedsSwitch:
+            AskToSwitch(row);
+            return;
+        case RadioSession::Choice::Connecting:
+        case RadioSession::Choice::NotListed:
+            break;
     }
     close();
+}
+
+void TDiscover::AskToSwitch(int row) {
+    const TRadioRec to = session_.Radios.Radio(row);
+    const QString text = tr("Connect to %1 instead?").arg(RadioName(to));
+    auto *box = new QMessageBox(QMessageBox::Question, tr("Switch Radio"), text,
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setInformativeText(
+        tr("The meters of the radio connected now are unsubscribed and its connection is "
+           "closed."));
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    const QByteArray serial = to.serial.bytes();
+    connect(box, &QMessageBox::finished, this, [this, row, serial](int result) {
+        if (result != QMessageBox::Yes) return;
+        // The list may have changed while the question was open: the radio is found again.
+        int now = session_.Radios.RowOfSerial(serial);
+        if (now < 0) now = row;
+        session_.SwitchTo(now);
+        close();
+    });
+    message_ = box;
+    box->open();  // modal to the list without a loop of its own
+}
+
+void TDiscover::Tell(const QString &text) {
+    auto *box =
+        new QMessageBox(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    message_ = box;
+    box->open();
 }
 
 void TDiscover::showEvent(QShowEvent *event) {
     if (QWidget *owner = parentWidget()) CentreOver(this, owner);
     QDialog::showEvent(event);
+    // While the list is open every radio heard is listed, connected or not.
+    if (!event->spontaneous()) session_.SetListOpen(true);
+}
+
+void TDiscover::hideEvent(QHideEvent *event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous()) session_.SetListOpen(false);
 }
 
 void TDiscover::resizeEvent(QResizeEvent *event) {

@@ -35,31 +35,29 @@ constexpr int MinGaugeHeight = 80;
 // Largest readout size, as the settings dialog offers; a larger size from a hand-edited
 // settings file would ask for glyphs far beyond any screen.
 constexpr int MaxReadoutFontSize = 100;
-// Often enough that a stale reading shows within a fraction of a second of its limit.
-constexpr int FreshnessCheckMs = 250;
 // A screen reader hears a changing reading at most this often.
 constexpr int AnnounceMs = 1000;
 }  // namespace
 
-MeterPanel::MeterPanel(const MeterTable &meters, MeterSelection &selection,
-                       ReadingPipeline &reading, QWidget *parent)
-    : QWidget(parent), Selection(selection), Reading(reading), meters_(meters) {
+MeterPanel::MeterPanel(MeterView &view, QWidget *parent) : QWidget(parent), View(view) {
     BuildLayout();
     BuildPopup();
-    LevelLbl->setText(QStringLiteral("0.00"));
-    LevelLbl->adjustSize();
-    freshnessCheck_.setInterval(FreshnessCheckMs);
-    connect(&freshnessCheck_, &QTimer::timeout, this, &MeterPanel::CheckFreshness);
     announceTimer_.setSingleShot(true);
     announceTimer_.setInterval(AnnounceMs);
     connect(&announceTimer_, &QTimer::timeout, this, &MeterPanel::FlushAnnouncement);
+    connect(&View, &MeterView::ListsChanged, this, &MeterPanel::MirrorCombos);
+    connect(&View, &MeterView::RangeChanged, this, &MeterPanel::ApplyMeterRange);
+    connect(&View, &MeterView::MeterChanged, this, &MeterPanel::ShowMeter);
+    connect(&View, &MeterView::ReadingChanged, this, &MeterPanel::ShowReading);
+    connect(&View, &MeterView::ButtonsChanged, this, &MeterPanel::SyncReadingButtons);
+    connect(&View, &MeterView::ResponseChanged, this, [this] { ShowResponse(View.Response()); });
+    connect(&View, &MeterView::StatusChanged, this, &MeterPanel::ShowFreshness);
     ApplyColours(colours_);
-    Announce(LevelLbl->text());
-}
-
-const TMeterRec *MeterPanel::CurrentMeterRec() const {
-    const int cm = Selection.CurrentMeter;
-    return cm >= 1 && meters_.contains(cm) ? &meters_[cm] : nullptr;
+    ShowResponse(View.Response());
+    MirrorCombos();
+    ApplyMeterRange();
+    NameGauge();
+    ShowFreshness();
 }
 
 void MeterPanel::BuildLayout() {
@@ -109,9 +107,9 @@ void MeterPanel::BuildLayout() {
     }
     setTabOrder(SourceCombo, NameCombo);
     setTabOrder(NameCombo, NumberCombo);
-    connect(SourceCombo, &QComboBox::activated, this, &MeterPanel::SourceComboChange);
-    connect(NameCombo, &QComboBox::activated, this, &MeterPanel::NameComboChange);
-    connect(NumberCombo, &QComboBox::activated, this, &MeterPanel::NumberComboChange);
+    connect(SourceCombo, &QComboBox::activated, &View, &MeterView::ChooseSource);
+    connect(NameCombo, &QComboBox::activated, &View, &MeterView::ChooseName);
+    connect(NumberCombo, &QComboBox::activated, &View, &MeterView::ChooseNumber);
 
     // Access keys Alt+D, Alt+I, Alt+X; each takes the focus in the tab order.
     const QString btnCaptions[] = {tr("&Delta"), tr("M&in"), tr("Ma&x")};
@@ -131,9 +129,9 @@ void MeterPanel::BuildLayout() {
     setTabOrder(DeltaBtn, MinBtn);
     setTabOrder(MinBtn, MaxBtn);
     setTabOrder(MaxBtn, LevelMeterGauge);
-    connect(DeltaBtn, &QToolButton::clicked, this, &MeterPanel::DeltaBtnClick);
-    connect(MinBtn, &QToolButton::clicked, this, &MeterPanel::MinBtnClick);
-    connect(MaxBtn, &QToolButton::clicked, this, &MeterPanel::MaxBtnClick);
+    connect(DeltaBtn, &QToolButton::clicked, &View, &MeterView::DeltaBtnClick);
+    connect(MinBtn, &QToolButton::clicked, &View, &MeterView::MinBtnClick);
+    connect(MaxBtn, &QToolButton::clicked, &View, &MeterView::MaxBtnClick);
 }
 
 void MeterPanel::PopupAtFocus() {
@@ -168,7 +166,7 @@ void MeterPanel::BuildPopup() {
         items[mode]->setCheckable(true);
         group->addAction(items[mode]);
         connect(items[mode], &QAction::triggered, this,
-                [this, mode] { emit ResponseChosen(mode); });
+                [this, mode] { View.SetResponseMode(mode); });
     }
 }
 
@@ -214,28 +212,15 @@ bool MeterPanel::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void MeterPanel::UpdateReading() {
-    double gauge = 0.0;
-    QString text;
-    const TMeterRec *meter = CurrentMeterRec();
-    if (!Reading.UpdateReading(meter, gauge, text)) return;
-    LevelMeterGauge->SetValue(gauge);
+void MeterPanel::ShowReading() {
+    LevelMeterGauge->SetValue(View.GaugeValue());
+    const QString text = View.ReadoutText();
     LevelLbl->ShowText(text);
     Announce(text);
-    // A stale reading comes back with the first value of its meter.
-    if (freshness_.Stale() && freshness_.Check(meter)) ShowFreshness();
-}
-
-void MeterPanel::RefreshMeterLists(QByteArrayView source, QByteArrayView name,
-                                   QByteArrayView number) {
-    ApplyMeterRange();
-    Selection.FillSourceCombo();
-    Selection.ShowMeterInCombos(Selection.FindMeter(source, name, number));
-    MirrorCombos();
 }
 
 void MeterPanel::ApplyMeterRange() {
-    const TMeterRec *m = CurrentMeterRec();
+    const TMeterRec *m = View.CurrentMeterRec();
     if (!m) {
         LevelMeterGauge->SetMinimum(0);
         LevelMeterGauge->SetMaximum(100);
@@ -245,13 +230,9 @@ void MeterPanel::ApplyMeterRange() {
     LevelMeterGauge->SetMaximum(m->High);
 }
 
-QString MeterPanel::Description() const {
-    const TMeterRec *m = CurrentMeterRec();
-    return m ? m->Description.text() : QString();
-}
-
 void MeterPanel::MirrorCombos() {
-    const PickList *lists[] = {&Selection.Sources, &Selection.Names, &Selection.Numbers};
+    const MeterSelection &selection = View.Selection;
+    const PickList *lists[] = {&selection.Sources, &selection.Names, &selection.Numbers};
     QComboBox *combos[] = {SourceCombo, NameCombo, NumberCombo};
     for (int i = 0; i < 3; ++i) {
         QComboBox *c = combos[i];
@@ -269,30 +250,11 @@ void MeterPanel::MirrorCombos() {
     }
 }
 
-void MeterPanel::SourceComboChange(int index) {
-    Selection.Sources.choose(index);
-    Selection.SourceComboChange();
-    MirrorCombos();
-}
-
-void MeterPanel::NameComboChange(int index) {
-    Selection.Names.choose(index);
-    Selection.NameComboChange();
-    MirrorCombos();
-}
-
-void MeterPanel::NumberComboChange(int index) {
-    Selection.Numbers.choose(index);
-    Selection.NumberComboChange();
-    MirrorCombos();
-}
-
-void MeterPanel::ApplyMeterSelection() {
+void MeterPanel::ShowMeter() {
+    ApplyMeterRange();
     NameGauge();
-    Reading.ReleaseForNewMeter();
     SyncReadingButtons();
-    freshness_.Restart(CurrentMeterRec());
-    if (!freshnessCheck_.isActive()) freshnessCheck_.start();
+    if (View.CurrentMeter() < 1) LevelMeterGauge->SetValue(LevelMeterGauge->Minimum());
     ShowFreshness();
 }
 
@@ -327,23 +289,6 @@ void MeterPanel::SetReadoutFontSize(int size) {
     updateGeometry();  // a larger readout asks for a taller window
 }
 
-void MeterPanel::Reset() {
-    Selection.CurrentMeter = -1;
-    Selection.FillSourceCombo();
-    MirrorCombos();
-    ApplyMeterRange();
-    Reading.ReleaseForNewMeter();
-    SyncReadingButtons();
-    LevelMeterGauge->SetValue(LevelMeterGauge->Minimum());
-    LevelLbl->setText(QStringLiteral("0.00"));
-    LevelLbl->adjustSize();
-    Announce(LevelLbl->text());
-    NameGauge();
-    freshness_.Restart(nullptr);
-    freshnessCheck_.stop();
-    ShowFreshness();
-}
-
 void MeterPanel::ApplyColours(const ColorScheme &scheme) {
     colours_ = scheme;
     // The readout panel and the captions of the lists: the lists and buttons keep the
@@ -362,7 +307,7 @@ void MeterPanel::ApplyColours(const ColorScheme &scheme) {
 }
 
 void MeterPanel::NameGauge() {
-    const TMeterRec *m = CurrentMeterRec();
+    const TMeterRec *m = View.CurrentMeterRec();
     const QString meter = m ? (m->Source.text() + QLatin1Char(' ') + m->Name.text() +
                                QLatin1Char(' ') + m->Number.text())
                                   .simplified()
@@ -386,41 +331,23 @@ void MeterPanel::FlushAnnouncement() {
     announceTimer_.start();  // the next change waits its turn
 }
 
-void MeterPanel::MaxBtnClick(bool down) {
-    Reading.MaxBtnClick(down);
-    SyncReadingButtons();
-}
-
-void MeterPanel::MinBtnClick(bool down) {
-    Reading.MinBtnClick(down);
-    SyncReadingButtons();
-}
-
-void MeterPanel::DeltaBtnClick(bool down) {
-    Reading.DeltaBtnClick(down);
-    SyncReadingButtons();
-}
-
 void MeterPanel::SyncReadingButtons() {
     QToolButton *buttons[] = {DeltaBtn, MinBtn, MaxBtn};
-    const bool states[] = {Reading.DeltaDown, Reading.MinDown, Reading.MaxDown};
+    const ReadingPipeline &reading = View.Reading;
+    const bool states[] = {reading.DeltaDown, reading.MinDown, reading.MaxDown};
     for (int i = 0; i < 3; ++i) {
         const QSignalBlocker block(buttons[i]);
         buttons[i]->setChecked(states[i]);
     }
 }
 
-void MeterPanel::CheckFreshness() {
-    if (!freshness_.Check(CurrentMeterRec())) return;
-    if (freshness_.Stale())
-        qCInfo(lcPanel) << "no value for meter" << CurrentMeter() << "since"
-                        << freshness_.LastValueTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    ShowFreshness();
-}
-
 void MeterPanel::ShowFreshness() {
-    const bool stale = freshness_.Stale();
-    LevelLbl->setEnabled(!stale);
-    LevelMeterGauge->setEnabled(!stale);
-    emit StaleChanged();
+    const QString text = View.ReadoutText();
+    if (LevelLbl->text() != text) {
+        LevelLbl->ShowText(text);
+        Announce(text);
+    }
+    const bool dimmed = View.Dimmed();
+    LevelLbl->setEnabled(!dimmed);
+    LevelMeterGauge->setEnabled(!dimmed);
 }

@@ -60,7 +60,7 @@ std::unique_ptr<TMain> StartMain(const QString &settingsPath, int firstMeterPort
     o.replyTimeoutMs = replyTimeoutMs;
     auto main = std::make_unique<TMain>(o);
     main->show();
-    EXPECT_TRUE(WaitUntil([&] { return main->Discovery.DiscoveryUDPport.Active(); }));
+    EXPECT_TRUE(WaitUntil([&] { return main->Session.DiscoveryUDPport.Active(); }));
     return main;
 }
 
@@ -73,7 +73,7 @@ quint16 FreePort() {
 void Announce(TMain &main, quint16 radioPort, const QByteArray &serial = "1111-2222-3333-4444") {
     QUdpSocket air;
     air.writeDatagram(LoopbackAnnouncement(radioPort, serial), QHostAddress::LocalHost,
-                      main.Discovery.DiscoveryUDPport.LocalPort());
+                      main.Session.DiscoveryUDPport.LocalPort());
 }
 
 // Closes the main window and waits until closing has ended; false when it never does.
@@ -128,14 +128,14 @@ TEST(EndToEnd, DiscoversConnectsSubscribesShowsReadingsAndUnsubscribes) {
 
     QUdpSocket air;
     air.writeDatagram(LoopbackAnnouncement(radio.Port()), QHostAddress::LocalHost,
-                      main->Discovery.DiscoveryUDPport.LocalPort());
+                      main->Session.DiscoveryUDPport.LocalPort());
     ASSERT_TRUE(WaitUntil([&] { return main->CurrentMeter() == 19; }, 10000));
     ASSERT_GE(radio.Lines.size(), 2);
     const QByteArray port = QByteArray::number(firstPort);
     EXPECT_EQ(radio.Lines[0], "C1|client udpport " + port + "\n");
     EXPECT_EQ(radio.Lines[1], QByteArray("C2|sub meter all\n"));
-    EXPECT_EQ(main->Radios.RadioCount, 1);
-    EXPECT_FALSE(main->Discovery.DiscoveryUDPport.Active());
+    EXPECT_EQ(main->Session.Radios.count(), 1);
+    EXPECT_FALSE(main->Session.DiscoveryUDPport.Active());
     EXPECT_EQ(main->SourceCombo->currentText(), QStringLiteral("TX"));
     EXPECT_EQ(main->LevelMeterGauge->Maximum(), 53.0);
     // Once connected, the status bar shows the meter's description, not "Connecting to".
@@ -147,13 +147,13 @@ TEST(EndToEnd, DiscoversConnectsSubscribesShowsReadingsAndUnsubscribes) {
     main->statusBar()->clearMessage();
     main->ConnectRadio("127.0.0.2", "4992");
     EXPECT_EQ(main->statusBar()->currentMessage(), QString());
-    EXPECT_EQ(main->Stream.RadioAddress, "127.0.0.1");
+    EXPECT_EQ(main->Session.Stream.RadioAddress, "127.0.0.1");
 
     // The real meter stream, from the radio's address, reaches the readout.
     QUdpSocket stream;
     for (const QByteArray &d : MeterDatagrams())
         stream.writeDatagram(d, QHostAddress::LocalHost, quint16(meterPort.trimmed().toUInt()));
-    ASSERT_TRUE(WaitUntil([&] { return main->Stream.SampleCount >= 43; }));
+    ASSERT_TRUE(WaitUntil([&] { return main->Session.Stream.SampleCount >= 43; }));
     // The capture's meter 19 is idle at 0 dBm.
     EXPECT_EQ(main->LevelLbl->text(), QStringLiteral("0.0 dBm  0.0 W"));
 
@@ -178,9 +178,9 @@ TEST(EndToEnd, ALostRadioIsHeardAndConnectedAgain) {
               QStringLiteral("Connected. Choose a meter with Source, Name and Number."));
 
     radio.DropClient();
-    ASSERT_TRUE(WaitUntil([&] { return main->Discovery.DiscoveryUDPport.Active(); }));
-    EXPECT_FALSE(main->Link.Channel.IsConnected());
-    EXPECT_FALSE(main->Link.MeterUDPport.Active());
+    ASSERT_TRUE(WaitUntil([&] { return main->Session.DiscoveryUDPport.Active(); }));
+    EXPECT_FALSE(main->Session.Channel.IsConnected());
+    EXPECT_FALSE(main->Session.MeterUDPport.Active());
     EXPECT_EQ(main->statusBar()->currentMessage(),
               QStringLiteral("Connection lost; waiting for the radio..."));
     Announce(*main, radio.Port());
@@ -189,7 +189,7 @@ TEST(EndToEnd, ALostRadioIsHeardAndConnectedAgain) {
     EXPECT_EQ(radio.Lines[2], "C3|client udpport " + QByteArray::number(first) + "\n");
     // Nothing is sent on close without a connection.
     radio.DropClient();
-    ASSERT_TRUE(WaitUntil([&] { return !main->Link.Channel.IsConnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !main->Session.Channel.IsConnected(); }));
     ASSERT_TRUE(CloseAndWait(*main, 1000));
     EXPECT_EQ(radio.Lines.size(), 4);
 }
@@ -208,7 +208,7 @@ TEST(EndToEnd, TwentyReconnectionsAllUseTheFirstMeterPort) {
         EXPECT_TRUE(radio.Lines[before].endsWith(announced)) << round;
         EXPECT_TRUE(radio.Lines[before + 1].endsWith("|sub meter all\n")) << round;
         radio.DropClient();
-        ASSERT_TRUE(WaitUntil([&] { return main->State() == TMain::LinkState::Lost; })) << round;
+        ASSERT_TRUE(WaitUntil([&] { return main->State() == RadioSession::State::Lost; })) << round;
     }
 }
 
@@ -230,27 +230,28 @@ TEST(EndToEnd, TheSameRadioIsConnectedAgainAndAnotherOnlyWhenChosen) {
 
     // Lost: the other radio is heard first, but only listed; the same radio comes back.
     home.DropClient();
-    ASSERT_TRUE(WaitUntil([&] { return main->State() == TMain::LinkState::Lost; }));
+    ASSERT_TRUE(WaitUntil([&] { return main->State() == RadioSession::State::Lost; }));
     Announce(*main, other.Port(), "OTHER-2");
-    ASSERT_TRUE(WaitUntil([&] { return main->Discover->RadioListBox->count() == 1; }));
+    // Listed beside the radio connected before.
+    ASSERT_TRUE(WaitUntil([&] { return main->Session.Radios.rowCount() == 2; }));
     EXPECT_TRUE(other.Lines.isEmpty());
     Announce(*main, home.Port(), "HOME-1");
-    ASSERT_TRUE(WaitUntil([&] { return main->State() == TMain::LinkState::Connected; }));
+    ASSERT_TRUE(WaitUntil([&] { return main->State() == RadioSession::State::Connected; }));
     EXPECT_TRUE(other.Lines.isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return home.Lines.size() >= 4; }));
     EXPECT_EQ(main->SourceCombo->count(), homeSources);
 
     // Lost again; the user picks the other radio: its catalogue replaces the old one.
     home.DropClient();
-    ASSERT_TRUE(WaitUntil([&] { return main->State() == TMain::LinkState::Lost; }));
+    ASSERT_TRUE(WaitUntil([&] { return main->State() == RadioSession::State::Lost; }));
     Announce(*main, other.Port(), "OTHER-2");
-    ASSERT_TRUE(WaitUntil([&] { return main->Discover->RadioListBox->count() >= 1; }));
-    main->Discover->RadioListBox->setCurrentRow(main->Discover->RadioListBox->count() - 1);
+    ASSERT_EQ(main->Session.Radios.rowCount(), 2);
+    main->Discover->SelectEntry(1);
     main->Discover->ConnectBtn->click();
     ASSERT_TRUE(WaitUntil([&] { return other.Lines.size() >= 2; }));
     ASSERT_TRUE(WaitUntil([&] { return main->SourceCombo->count() == 1; }));
     EXPECT_EQ(main->SourceCombo->itemText(0), QStringLiteral("AMP"));
-    EXPECT_EQ(main->Meters.lastIndex(), 7);  // nothing left of the first radio's table
+    EXPECT_EQ(main->Session.Meters.lastIndex(), 7);  // nothing left of the first radio's table
 }
 
 TEST(EndToEnd, ASilentRadioIsNoticedAndTheReadingShownStale) {
@@ -270,13 +271,13 @@ TEST(EndToEnd, ASilentRadioIsNoticedAndTheReadingShownStale) {
     main->ReadingFreshness().Clock = [&] { return now; };
     main->ReadingFreshness().WallClock = [] { return QTime(12, 0, 0); };
     main->show();
-    ASSERT_TRUE(WaitUntil([&] { return main->Discovery.DiscoveryUDPport.Active(); }));
+    ASSERT_TRUE(WaitUntil([&] { return main->Session.DiscoveryUDPport.Active(); }));
     Announce(*main, radio.Port());
     ASSERT_TRUE(WaitUntil([&] { return main->CurrentMeter() == 19; }));
     QUdpSocket stream;
     const auto send = [&](int meter, int raw) {
         stream.writeDatagram(MakeMeterDatagram({{meter, raw}}), QHostAddress::LocalHost,
-                             quint16(main->Link.MeterPort));
+                             quint16(main->Session.MeterPort));
     };
     send(19, 1280);
     ASSERT_TRUE(WaitUntil([&] { return main->LevelLbl->text().startsWith("10.0 dBm"); }));
@@ -301,9 +302,9 @@ TEST(EndToEnd, ASilentRadioIsNoticedAndTheReadingShownStale) {
     EXPECT_TRUE(main->statusBar()->currentMessage().isEmpty());
 
     // Then the radio says nothing at all, its connection still open: lost after the time-out.
-    ASSERT_TRUE(WaitUntil([&] { return main->State() == TMain::LinkState::Lost; }, 5000));
-    EXPECT_FALSE(main->Link.Channel.IsConnected());
-    EXPECT_TRUE(main->Discovery.DiscoveryUDPport.Active());
+    ASSERT_TRUE(WaitUntil([&] { return main->State() == RadioSession::State::Lost; }, 5000));
+    EXPECT_FALSE(main->Session.Channel.IsConnected());
+    EXPECT_TRUE(main->Session.DiscoveryUDPport.Active());
     // The lost connection is what the status bar tells, more than the stale reading.
     EXPECT_EQ(main->statusBar()->currentMessage(),
               QStringLiteral("Connection lost; waiting for the radio..."));
@@ -408,7 +409,7 @@ TEST(EndToEnd, LiveReadingsFromTheSimulatedRadio) {
     QProcess sim;
     sim.start(QStringLiteral(RADIOSIM_PATH),
               {"--tcp-port", "0", "--discovery-port",
-               QString::number(main->Discovery.DiscoveryUDPport.LocalPort()), "--seconds", "30"});
+               QString::number(main->Session.DiscoveryUDPport.LocalPort()), "--seconds", "30"});
     ASSERT_TRUE(sim.waitForStarted(10000));
     ASSERT_TRUE(WaitUntil([&] { return main->CurrentMeter() > 0; }, 15000));
     EXPECT_EQ(main->NameCombo->currentText(), QStringLiteral("FWDPWR"));
@@ -428,12 +429,12 @@ TEST(EndToEnd, AFailedConnectIsShownAndListeningGoesOn) {
     std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"));
     QUdpSocket air;
     air.writeDatagram(LoopbackAnnouncement(refused), QHostAddress::LocalHost,
-                      main->Discovery.DiscoveryUDPport.LocalPort());
+                      main->Session.DiscoveryUDPport.LocalPort());
     ASSERT_TRUE(WaitUntil([&] {
         return main->statusBar()->currentMessage().startsWith("Cannot connect to the radio");
     }));
-    EXPECT_TRUE(main->Discovery.DiscoveryOpen);
-    EXPECT_TRUE(main->Discovery.DiscoveryUDPport.Active());
+    EXPECT_TRUE(main->Session.Listening());
+    EXPECT_TRUE(main->Session.DiscoveryUDPport.Active());
 }
 
 namespace {
@@ -480,7 +481,9 @@ TEST(EndToEnd, MeterWindowsShareOneStreamAndComeBackAfterARestart) {
     send({{19, 1280}, {21, 192}});
     ASSERT_TRUE(WaitUntil([&] { return swr->Panel->LevelLbl->text().startsWith("1.5 SWR"); }));
     EXPECT_TRUE(main->LevelLbl->text().startsWith("10.0 dBm"));
-    EXPECT_EQ(volts->Panel->LevelLbl->text(), QStringLiteral("0.00"));
+    // No value of its meter yet: no number, rather than a made-up one.
+    EXPECT_EQ(volts->Panel->LevelLbl->text(), MeterView::NoNumber);
+    EXPECT_FALSE(volts->Panel->LevelLbl->isEnabled());
     send({{16, 3544}});
     ASSERT_TRUE(WaitUntil([&] { return volts->Panel->LevelLbl->text().startsWith("13.8 Volts"); }));
     EXPECT_TRUE(swr->Panel->LevelLbl->text().startsWith("1.5 SWR"));
@@ -490,7 +493,7 @@ TEST(EndToEnd, MeterWindowsShareOneStreamAndComeBackAfterARestart) {
     ASSERT_NE(swr->Plot(), nullptr);
     EXPECT_TRUE(swr->Plot()->isVisible());
     EXPECT_EQ(swr->Chart()->CurrentMeter(), 21);
-    EXPECT_EQ(swr->Chart()->Interval1(), main->Chart.Interval1());
+    EXPECT_EQ(swr->Chart()->Interval1(), main->Chart().Interval1());
     EXPECT_EQ(swr->Chart()->YAxis.Title, QStringLiteral("SWR"));
     EXPECT_TRUE(swr->Plot()->windowTitle().contains("SWR"));
     swr->Chart()->PlotTimerTimer2();  // a rate tick: the datagrams that carried its meter
@@ -498,8 +501,8 @@ TEST(EndToEnd, MeterWindowsShareOneStreamAndComeBackAfterARestart) {
 
     // Each window has its own response and extremes.
     swr->Panel->Average1->trigger();
-    EXPECT_EQ(swr->Reading.Response, ResponseMode::Averaged);
-    EXPECT_EQ(main->Reading.Response, ResponseMode::Normal);
+    EXPECT_EQ(swr->View.Reading.Response, ResponseMode::Averaged);
+    EXPECT_EQ(main->View.Reading.Response, ResponseMode::Normal);
     EXPECT_EQ(swr->Panel->LevelMeterGauge->Caption(), QStringLiteral("Averaging On"));
     EXPECT_EQ(main->LevelMeterGauge->Caption(), QString());
 
@@ -537,7 +540,7 @@ TEST(EndToEnd, MeterWindowsShareOneStreamAndComeBackAfterARestart) {
     Announce(*main, again.Port());
     ASSERT_TRUE(WaitUntil([&] { return main->MeterWindows[1]->CurrentMeter() == 16; }));
     EXPECT_EQ(main->MeterWindows[0]->CurrentMeter(), 21);
-    EXPECT_EQ(main->MeterWindows[0]->Reading.Response, ResponseMode::Averaged);
+    EXPECT_EQ(main->MeterWindows[0]->View.Reading.Response, ResponseMode::Averaged);
     EXPECT_EQ(main->CurrentMeter(), 19);
     // Its chart was open: it opens again with its meter; the other window had none open.
     ASSERT_NE(main->MeterWindows[0]->Plot(), nullptr);
@@ -561,5 +564,116 @@ TEST(EndToEnd, AMeterWindowWhoseMeterIsRemovedBehavesAsTheMainWindow) {
     // The lists no longer offer it and show no choice; the meter stays current, cleared.
     EXPECT_EQ(w->Panel->NameCombo->currentIndex(), -1);
     EXPECT_EQ(w->CurrentMeter(), 21);
-    EXPECT_TRUE(main->Meters[21].Name.isEmpty());
+    EXPECT_TRUE(main->Session.Meters[21].Name.isEmpty());
+}
+
+TEST(EndToEnd, AMeterWindowSaysWhenItsMeterIsNoLongerOfferedAndComesBackWithIt) {
+    QTemporaryDir dir;
+    ScriptedRadio radio;
+    AnswerLikeARadio(radio);
+    std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"), FreePort());
+    Announce(*main, radio.Port());
+    ASSERT_TRUE(WaitUntil([&] { return main->Session.CatalogueComplete(); }));
+    TMeterWindow *w = main->NewMeterWindow();
+    Pick(w->Panel->SourceCombo, "TX");
+    Pick(w->Panel->NameCombo, "SWR");
+    ASSERT_EQ(w->CurrentMeter(), 21);
+    radio.Send("S10C05077|meter 21 removed\n");
+    ASSERT_TRUE(WaitUntil([&] { return w->Panel->NameCombo->findText("SWR") < 0; }));
+    EXPECT_EQ(w->statusBar()->currentMessage(), "TX SWR 3 is not offered by this radio");
+    EXPECT_EQ(w->Panel->LevelLbl->text(), MeterView::NoNumber);
+    EXPECT_FALSE(w->Panel->LevelMeterGauge->isEnabled());
+    // Described again under its number: the window shows it again, unasked.
+    for (const QByteArray &l : CatalogueLines())
+        if (l.contains("meter 21.")) radio.Send(l);
+    ASSERT_TRUE(WaitUntil([&] { return w->statusBar()->currentMessage().isEmpty(); }));
+    EXPECT_EQ(w->CurrentMeter(), 21);
+    EXPECT_EQ(w->Panel->NameCombo->currentText(), "SWR");
+}
+
+TEST(EndToEnd, ANewMeterWindowShowsNoNumberAndAsksForAMeter) {
+    QTemporaryDir dir;
+    ScriptedRadio radio;
+    AnswerLikeARadio(radio);
+    std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"), FreePort());
+    Announce(*main, radio.Port());
+    ASSERT_TRUE(WaitUntil([&] { return main->Session.CatalogueComplete(); }));
+    TMeterWindow *w = main->NewMeterWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->CurrentMeter(), -1);
+    EXPECT_EQ(w->Panel->LevelLbl->text(), MeterView::NoNumber);
+    EXPECT_FALSE(w->Panel->LevelLbl->isEnabled());
+    EXPECT_EQ(w->statusBar()->currentMessage(),
+              "Connected. Choose a meter with Source, Name and Number.");
+    EXPECT_TRUE(WaitUntil([&] { return w->focusWidget() == w->Panel->SourceCombo; }));
+    EXPECT_GT(w->Panel->SourceCombo->count(), 0);
+}
+
+TEST(EndToEnd, AWindowWhoseMeterTheRadioDoesNotOfferSaysSo) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("dorvmeter.ini");
+    {
+        IniFile ini(settings);
+        ini.WriteString("MeterWindow1", "Source", "TX");
+        ini.WriteString("MeterWindow1", "Name", "REFPWR");
+        ini.WriteString("MeterWindow1", "Number", "7");  // this radio has only REFPWR 2
+    }
+    ScriptedRadio radio;
+    AnswerLikeARadio(radio);
+    std::unique_ptr<TMain> main = StartMain(settings, FreePort());
+    ASSERT_EQ(main->MeterWindows.size(), 1);
+    TMeterWindow *w = main->MeterWindows[0];
+    EXPECT_EQ(w->Panel->LevelLbl->text(), MeterView::NoNumber);
+    Announce(*main, radio.Port());
+    ASSERT_TRUE(WaitUntil([&] { return main->Session.CatalogueComplete(); }));
+    EXPECT_EQ(w->statusBar()->currentMessage(), "TX REFPWR 7 is not offered by this radio");
+    EXPECT_EQ(w->Panel->LevelLbl->text(), MeterView::NoNumber);
+    EXPECT_TRUE(w->windowTitle().startsWith("TX REFPWR 7"));
+}
+
+TEST(EndToEnd, EveryWindowIsLiveAgainWhenTheRadioComesBackWithItsMetersNumberedAnew) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("dorvmeter.ini");
+    RememberForwardPower(settings);
+    ScriptedRadio radio;
+    QList<QByteArray> catalogue = CatalogueLines();
+    radio.OnLine = [&](const QByteArray &line) {
+        const QByteArray n = QByteArray::number(ScriptedRadio::CommandNumber(line));
+        QByteArray answer;
+        if (line.endsWith("|sub meter all")) answer = "V1.4.0.0\n" + catalogue.join();
+        radio.Send(answer + "R" + n + "|0|\n");
+    };
+    const quint16 first = FreePort();
+    std::unique_ptr<TMain> main = StartMain(settings, first);
+    Announce(*main, radio.Port());
+    ASSERT_TRUE(WaitUntil([&] { return main->CurrentMeter() == 19; }));
+    TMeterWindow *swr = main->NewMeterWindow();
+    Pick(swr->Panel->SourceCombo, "TX");
+    Pick(swr->Panel->NameCombo, "SWR");
+    ASSERT_EQ(swr->CurrentMeter(), 21);
+
+    // The radio restarts after a software update: the same meters, numbered 100 higher.
+    radio.DropClient();
+    ASSERT_TRUE(WaitUntil([&] { return main->State() == RadioSession::State::Lost; }));
+    catalogue = Renumbered(CatalogueLines(), 100);
+    Announce(*main, radio.Port());
+    ASSERT_TRUE(WaitUntil([&] { return main->CurrentMeter() == 119; }));
+    ASSERT_TRUE(WaitUntil([&] { return swr->CurrentMeter() == 121; }));
+
+    // Readings under the new numbers reach both windows; nothing waits on the old ones.
+    QUdpSocket stream;
+    const auto send = [&](int power, int ratio) {
+        stream.writeDatagram(MakeMeterDatagram({{119, power}, {121, ratio}}),
+                             QHostAddress::LocalHost, quint16(main->Session.MeterPort));
+    };
+    send(1280, 192);
+    ASSERT_TRUE(WaitUntil([&] { return main->LevelLbl->text().startsWith("10.0 dBm"); }));
+    ASSERT_TRUE(WaitUntil([&] { return swr->Panel->LevelLbl->text().startsWith("1.5 SWR"); }));
+    EXPECT_TRUE(main->statusBar()->currentMessage().isEmpty())
+        << main->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(swr->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(main->SourceCombo->currentText(), "TX");
+    EXPECT_EQ(main->NameCombo->currentText(), "FWDPWR");
+    // The old numbers are gone from the table.
+    EXPECT_TRUE(main->Session.Meters[19].Name.isEmpty());
 }

@@ -105,7 +105,7 @@ TEST(MainWindow, TheRememberedMeterBecomesCurrentWhenItIsDescribed) {
     EXPECT_TRUE(f.main->Peak1->isChecked());
     EXPECT_EQ(f.main->LevelMeterGauge->Caption(), QStringLiteral("Peak Hold"));
     const QList<QByteArray> lines = SubscribeAnswer();
-    f.main->Link.Channel.ApiVersionNumber = 1.4;
+    f.main->Session.Channel.ApiVersionNumber = 1.4;
     for (int i = 0; i < lines.size(); ++i) {
         f.main->HandleMeterStatus(lines[i]);
         EXPECT_EQ(f.main->CurrentMeter(), i >= 20 ? 21 : -1) << i;
@@ -213,8 +213,8 @@ TEST(MainWindow, WithoutAutoRunTheRadioListComesUpModally) {
     EXPECT_EQ(QApplication::activeModalWidget(), f.main->Discover);
     f.main->Discover->close();
     // Closed without a choice: listening goes on, and the menu shows the list again.
-    EXPECT_TRUE(f.main->Discovery.DiscoveryOpen);
-    EXPECT_TRUE(f.main->Discovery.DiscoveryUDPport.Active());
+    EXPECT_TRUE(f.main->Session.Listening());
+    EXPECT_TRUE(f.main->Session.DiscoveryUDPport.Active());
     QAction *again = f.main->findChild<QAction *>(QStringLiteral("ConnectRadio1"));
     ASSERT_NE(again, nullptr);
     again->trigger();
@@ -244,19 +244,19 @@ TEST(MainWindow, ChartFollowsTheMeterAndReopensAtTheNextStart) {
     MainFixture f;
     f.Start();
     f.FeedCatalogue();
-    EXPECT_FALSE(f.main->Chart.Enabled2());
+    EXPECT_FALSE(f.main->Chart().Enabled2());
     f.Pick(f.main->SourceCombo, "TX");
     f.Pick(f.main->NameCombo, "FWDPWR");
     // Sampling starts in the background for a new meter, with the meter's default view.
-    EXPECT_TRUE(f.main->Chart.Enabled2());
-    EXPECT_NEAR(f.main->Meters[19].ChartSpan * 86400.0, 150.0, 1e-6);
+    EXPECT_TRUE(f.main->Chart().Enabled2());
+    EXPECT_NEAR(f.main->Session.Meters[19].ChartSpan * 86400.0, 150.0, 1e-6);
 
     f.main->Chart1->trigger();
     ASSERT_TRUE(f.main->Plot->isVisible());
     f.main->close();
     EXPECT_TRUE(ReadFileBytes(f.settingsPath).contains("ChartOpen=1"));
     EXPECT_FALSE(f.main->Plot->isVisible());
-    EXPECT_FALSE(f.main->Chart.Enabled1() || f.main->Chart.Enabled2());
+    EXPECT_FALSE(f.main->Chart().Enabled1() || f.main->Chart().Enabled2());
 
     // The next run opens the chart window once the remembered meter is current.
     f.main.reset();
@@ -274,7 +274,7 @@ TEST(MainWindow, ChartFollowsTheMeterAndReopensAtTheNextStart) {
     f.main->Config.Set(SettingKey::ChartEnabled, false);
     EXPECT_FALSE(f.main->Plot->isVisible());
     EXPECT_FALSE(f.main->Chart1->isVisible());
-    EXPECT_FALSE(f.main->Chart.Enabled2());
+    EXPECT_FALSE(f.main->Chart().Enabled2());
     f.main->Config.Set(SettingKey::ChartEnabled, true);
     EXPECT_TRUE(f.main->Chart1->isVisible());
     EXPECT_FALSE(f.main->Plot->isVisible());

@@ -150,7 +150,7 @@ TEST(Access, EveryCommandOfTheMainWindowIsReachedFromTheKeyboard) {
     }
     QTest::keyClick(&m, Qt::Key_X, Qt::AltModifier);
     EXPECT_TRUE(WaitUntil([&] { return m.MaxBtn->isChecked(); }, 1000));  // a short press
-    EXPECT_TRUE(m.Reading.MaxDown);
+    EXPECT_TRUE(m.View.Reading.MaxDown);
     // Tab walks the lists, the buttons and the gauge.
     m.SourceCombo->setFocus();
     QList<QWidget *> walked{QApplication::focusWidget()};

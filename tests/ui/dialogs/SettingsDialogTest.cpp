@@ -36,7 +36,7 @@ protected:
         o.settingsPath = settingsPath;
         main = std::make_unique<TMain>(o);
         main->show();
-        ASSERT_TRUE(WaitUntil([&] { return main->Overrides.count() == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return main->Session.Overrides.count() == 1; }));
         dlg = main->SetupDlg;
         ASSERT_NE(dlg, nullptr);
     }
@@ -181,28 +181,28 @@ TEST_F(SetupDlgTest, ShowLoadsTheSettingsWithoutWritingThem) {
 TEST_F(SetupDlgTest, EveryChangeIsAppliedAndWrittenAtOnce) {
     OpenFromMenu();
 
-    main->Reading.AverageRestart = false;
+    main->View.Reading.AverageRestart = false;
     dlg->AverageCntEdit->setValue(250);
     EXPECT_EQ(main->Config->AvgSize, 250);
     EXPECT_EQ(Stored("AvgSize"), "250");
-    EXPECT_TRUE(main->Reading.AverageRestart);
+    EXPECT_TRUE(main->View.Reading.AverageRestart);
 
     dlg->PeakHoldEdit->setValue(5);
     EXPECT_EQ(main->Config->HoldTime, 5);
     EXPECT_EQ(Stored("HoldTime"), "5");
-    EXPECT_TRUE(main->Peaktimer.isActive());
-    EXPECT_EQ(main->Peaktimer.interval(), 5000);
-    EXPECT_GT(main->Peaktimer.remainingTime(), 4000);  // the period restarted
+    EXPECT_TRUE(main->View.Peaktimer.isActive());
+    EXPECT_EQ(main->View.Peaktimer.interval(), 5000);
+    EXPECT_GT(main->View.Peaktimer.remainingTime(), 4000);  // the period restarted
 
     dlg->PeakHoldEdit->setValue(0);  // no period: the hold is never released
-    EXPECT_FALSE(main->Peaktimer.isActive());
+    EXPECT_FALSE(main->View.Peaktimer.isActive());
     EXPECT_EQ(Stored("HoldTime"), "0");
 
-    main->Reading.ReadoutWidth = 7;
+    main->View.Reading.ReadoutWidth = 7;
     dlg->DpEdit->setValue(0);
     EXPECT_EQ(main->Config->DecimalPoints, 0);
     EXPECT_EQ(Stored("DecimalPoints"), "0");
-    EXPECT_EQ(main->Reading.ReadoutWidth, 0);
+    EXPECT_EQ(main->View.Reading.ReadoutWidth, 0);
 
     dlg->FontSizeEdit->setValue(30);
     EXPECT_EQ(main->Config->FontSize, 30);
@@ -249,7 +249,7 @@ TEST_F(SetupDlgTest, OtherTypedValuesCountUntilTheFocusLeaves) {
     OpenFromMenu();
     Type(dlg->PeakHoldEdit, QStringLiteral("150"));
     EXPECT_EQ(main->Config->HoldTime, 150);
-    EXPECT_EQ(main->Peaktimer.interval(), 150000);
+    EXPECT_EQ(main->View.Peaktimer.interval(), 150000);
     LoseFocus(dlg->PeakHoldEdit);
     EXPECT_EQ(main->Config->HoldTime, 100);
     EXPECT_EQ(Stored("HoldTime"), "100");
