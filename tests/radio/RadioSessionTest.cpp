@@ -43,17 +43,8 @@ QByteArray Announcement(const QByteArray &nickname, const QByteArray &serial, qu
 // A radio of the test's own that answers every command, "sub meter all" with its catalogue.
 struct Radio {
     ScriptedRadio radio;
-    QByteArrayList catalogue;
-    QByteArray code = "0";
-    Radio() {
-        radio.OnLine = [this](const QByteArray &line) {
-            const int n = ScriptedRadio::CommandNumber(line);
-            if (n < 0) return;
-            QByteArray answer;
-            if (line.endsWith("|sub meter all")) answer = "V1.4.0.0\n" + catalogue.join();
-            radio.Send(answer + "R" + QByteArray::number(n) + "|" + code + "|\n");
-        };
-    }
+    QByteArrayList &catalogue = radio.Catalogue;
+    Radio() { radio.AnswerLikeARadio(); }
     quint16 Port() const { return radio.Port(); }
     int Count(const QByteArray &command) const {
         return int(std::count_if(radio.Lines.begin(), radio.Lines.end(),
@@ -135,7 +126,7 @@ TEST(RadioSession, TheSubscriptionFollowsWhateverTheFirstReply) {
         Session t;
         ScriptedRadio silent;  // answers nothing at all
         Radio failing;
-        failing.code = code;
+        failing.radio.ReplyCode = code;
         const quint16 port = code.isEmpty() ? silent.Port() : failing.Port();
         ASSERT_TRUE(t.s.ConnectRadio("127.0.0.1", QByteArray::number(port)));
         const ScriptedRadio &radio = code.isEmpty() ? silent : failing.radio;

@@ -9,6 +9,16 @@ ScriptedRadio::ScriptedRadio() {
     clock_.start();
 }
 
+void ScriptedRadio::AnswerLikeARadio() {
+    OnLine = [this](const QByteArray &line) {
+        const int n = CommandNumber(line);
+        if (n < 0) return;
+        QByteArray answer;
+        if (line.endsWith("|sub meter all")) answer = "V1.4.0.0\n" + Catalogue.join();
+        Send(answer + "R" + QByteArray::number(n) + "|" + ReplyCode + "|\n");
+    };
+}
+
 void ScriptedRadio::onConnection() {
     while (QTcpSocket *s = server_.nextPendingConnection()) {
         client_ = s;

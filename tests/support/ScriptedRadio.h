@@ -30,6 +30,13 @@ public:
     // Called for each complete line (without its line feed).
     std::function<void(const QByteArray &line)> OnLine;
 
+    // What AnswerLikeARadio answers: the reply code of every command, and the status lines
+    // that come before the reply to "sub meter all" (after the version line "V1.4.0.0").
+    QByteArray ReplyCode = "0";
+    QByteArrayList Catalogue;
+    // Answers every command as a radio does, with ReplyCode and Catalogue as they are then.
+    void AnswerLikeARadio();
+
     // Sends bytes to the connected client and pushes them onto the wire at once.
     void Send(const QByteArray &bytes);
     // Sends after delayMs, from the event loop.

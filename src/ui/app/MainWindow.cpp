@@ -304,14 +304,7 @@ void TMain::ConnectRadio(const QByteArray &host, const QByteArray &portText,
 }
 
 void TMain::ShowStatus() {
-    const QString text = StatusText(View.Status());
-    const QString description = View.Description();
-    if (DescriptionPane->text() != description) DescriptionPane->setText(description);
-    // The meter's description shows whenever nothing else needs saying.
-    if (text.isEmpty())
-        statusBar()->clearMessage();
-    else if (statusBar()->currentMessage() != text)
-        statusBar()->showMessage(text);
+    ShowViewStatus(View, statusBar(), DescriptionPane);
 }
 
 void TMain::closeEvent(QCloseEvent *event) {

@@ -1,7 +1,11 @@
 #include "ui/common/StatusText.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QStatusBar>
 #include <QStringList>
+
+#include "view/MeterView.h"
 
 namespace {
 QString tr(const char *text) {
@@ -45,4 +49,15 @@ QString StatusText(const StatusLine &line) {
             return tr("No data since %1").arg(line.since.toString(QStringLiteral("HH:mm:ss")));
     }
     return {};
+}
+
+void ShowViewStatus(const MeterView &view, QStatusBar *bar, QLabel *descriptionPane) {
+    const QString description = view.Description();
+    if (descriptionPane->text() != description) descriptionPane->setText(description);
+    const QString text = StatusText(view.Status());
+    // The meter's description shows whenever nothing else needs saying.
+    if (text.isEmpty())
+        bar->clearMessage();
+    else if (bar->currentMessage() != text)
+        bar->showMessage(text);
 }

@@ -5,6 +5,14 @@
 
 #include "view/StatusLine.h"
 
+class MeterView;
+class QLabel;
+class QStatusBar;
+
 // Empty for a line that says nothing beyond the meter's description (the description pane
 // shows that).
 QString StatusText(const StatusLine &line);
+
+// Shows what the view's status bar says: its status line as a message, or else the meter's
+// description in the pane below it.
+void ShowViewStatus(const MeterView &view, QStatusBar *bar, QLabel *descriptionPane);

@@ -78,13 +78,7 @@ void TMeterWindow::ApplySetting(SettingKey key) {
 }
 
 void TMeterWindow::ShowStatus() {
-    const QString text = StatusText(View.Status());
-    const QString description = View.Description();
-    if (DescriptionPane->text() != description) DescriptionPane->setText(description);
-    if (text.isEmpty())
-        statusBar()->clearMessage();
-    else if (statusBar()->currentMessage() != text)
-        statusBar()->showMessage(text);
+    ShowViewStatus(View, statusBar(), DescriptionPane);
 }
 
 void TMeterWindow::Save(IniFile &ini, const QByteArray &section) {

@@ -84,16 +84,8 @@ bool CloseAndWait(TMain &main, int timeoutMs) {
 
 // Answers every command with success, and "sub meter all" with the real catalogue first.
 void AnswerLikeARadio(ScriptedRadio &radio) {
-    radio.OnLine = [&radio](const QByteArray &line) {
-        const QByteArray n = QByteArray::number(ScriptedRadio::CommandNumber(line));
-        if (line.endsWith("|sub meter all")) {
-            QByteArray answer = "V1.4.0.0\n";
-            for (const QByteArray &l : Lines("S10C05077|meter "))
-                answer += l;
-            radio.Send(answer);
-        }
-        radio.Send("R" + n + "|0|\n");
-    };
+    radio.Catalogue = CatalogueLines();
+    radio.AnswerLikeARadio();
 }
 }  // namespace
 
@@ -636,13 +628,7 @@ TEST(EndToEnd, EveryWindowIsLiveAgainWhenTheRadioComesBackWithItsMetersNumberedA
     const QString settings = dir.filePath("dorvmeter.ini");
     RememberForwardPower(settings);
     ScriptedRadio radio;
-    QList<QByteArray> catalogue = CatalogueLines();
-    radio.OnLine = [&](const QByteArray &line) {
-        const QByteArray n = QByteArray::number(ScriptedRadio::CommandNumber(line));
-        QByteArray answer;
-        if (line.endsWith("|sub meter all")) answer = "V1.4.0.0\n" + catalogue.join();
-        radio.Send(answer + "R" + n + "|0|\n");
-    };
+    AnswerLikeARadio(radio);
     const quint16 first = FreePort();
     std::unique_ptr<TMain> main = StartMain(settings, first);
     Announce(*main, radio.Port());
@@ -655,7 +641,7 @@ TEST(EndToEnd, EveryWindowIsLiveAgainWhenTheRadioComesBackWithItsMetersNumberedA
     // The radio restarts after a software update: the same meters, numbered 100 higher.
     radio.DropClient();
     ASSERT_TRUE(WaitUntil([&] { return main->State() == RadioSession::State::Lost; }));
-    catalogue = Renumbered(CatalogueLines(), 100);
+    radio.Catalogue = Renumbered(CatalogueLines(), 100);
     Announce(*main, radio.Port());
     ASSERT_TRUE(WaitUntil([&] { return main->CurrentMeter() == 119; }));
     ASSERT_TRUE(WaitUntil([&] { return swr->CurrentMeter() == 121; }));
