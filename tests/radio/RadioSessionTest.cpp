@@ -366,7 +366,10 @@ TEST(RadioSession, AfterALossTheSameRadioComesBackAndOthersAreOnlyListed) {
         t.s.OnDiscoveryData(Announcement("Home", "A-1", homeMoved.Port()));
         ASSERT_TRUE(WaitUntil([&] { return homeMoved.radio.Lines.size() == 2; }));
         EXPECT_TRUE(other.radio.Lines.isEmpty());
-        EXPECT_EQ(t.s.Radios.ConnectedRow(), 0);
+        // Listed where it is now, and marked there.
+        ASSERT_EQ(t.s.Radios.count(), 3);
+        EXPECT_EQ(t.s.Radios.ConnectedRow(), 2);
+        EXPECT_EQ(t.s.Radios.Radio(2).port.bytes(), QByteArray::number(homeMoved.Port()));
 
         // Lost again: the user picks the other radio from the list.
         homeMoved.radio.DropClient();

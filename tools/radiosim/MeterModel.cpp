@@ -18,7 +18,7 @@ constexpr double CyclePeriod = 20.0;  // seconds: receive, then transmit
 constexpr double TxStart = 8.0, TxEnd = 14.0;
 }  // namespace
 
-MeterModel::MeterModel(quint32 seed) : rng_(seed) {
+MeterModel::MeterModel(quint32 seed, int firstNumber) : rng_(seed) {
     struct Def {
         const char *src, *num, *nam;
         double low, hi;
@@ -81,7 +81,7 @@ MeterModel::MeterModel(quint32 seed) : rng_(seed) {
         {"AMP", "0x7BFE73CC", "ID", 0, 70, "External Meter", "Amps", 0, B::AmpCurrent, 0},
         {"AMP", "0x7BFE73CC", "TEMP", 0, 100, "External Meter", "degC", 0, B::AmpTemp, 0},
     };
-    int id = 0;
+    int id = firstNumber - 1;
     for (const Def &d : defs) {
         SimMeter m;
         m.id = ++id;

@@ -45,7 +45,8 @@ public:
     static constexpr qint16 Idle = -32000;
     static constexpr double TickSeconds = 1.0 / 28.0;
 
-    explicit MeterModel(quint32 seed);
+    // The meters are numbered from firstNumber up, as a radio's software numbers them.
+    explicit MeterModel(quint32 seed, int firstNumber = 1);
 
     QList<SimMeter> meters;
 

@@ -44,8 +44,8 @@ void MeterStreamer::tick() {
 }
 
 void MeterStreamer::churn() {
-    SimMeter *m = model_.Find(ChurnMeter);
-    if (!m) return;
+    if (model_.meters.size() < ChurnMeter) return;
+    SimMeter *m = &model_.meters[ChurnMeter - 1];
     m->present = !m->present;
     if (m->present) {
         server_.BroadcastToSubscribed(model_.StatusLine(*m, "0"));

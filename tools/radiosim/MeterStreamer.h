@@ -17,7 +17,7 @@ class MeterStreamer : public QObject {
 
 public:
     static constexpr int TickMs = 36;
-    static constexpr int ChurnMeter = 25;  // a slice meter, removed and added back
+    static constexpr int ChurnMeter = 25;  // the 25th meter, a slice meter: removed and added back
     static constexpr int ChurnSeconds = 3;
 
     MeterStreamer(MeterModel &model, CommandServer &server, const SimOptions &options,

@@ -91,9 +91,14 @@ int main(int argc, char **argv) {
     const QCommandLineOption seed(QStringLiteral("seed"),
                                   QStringLiteral("Seed of the value noise (default 1)."),
                                   QStringLiteral("number"), QStringLiteral("1"));
+    const QCommandLineOption firstMeter(
+        QStringLiteral("first-meter"),
+        QStringLiteral("Number the meters from this number up (default 1), as other radio "
+                       "software does."),
+        QStringLiteral("number"), QStringLiteral("1"));
     parser.addOptions({discoveryAddress, discoveryPort, tcpPort, noReply, failCommands, reorder,
                        split, crlf, churn, dropAfter, seconds, seed, replyDelay, silentAfter,
-                       silentFor, serial, nickname});
+                       silentFor, serial, nickname, firstMeter});
     int exitCode = 0;
     if (!ParseCommandLine(parser, QCoreApplication::arguments(), exitCode)) return exitCode;
 
@@ -137,7 +142,14 @@ int main(int argc, char **argv) {
     options.churn = parser.isSet(churn);
     options.seed = parser.value(seed).toUInt();
 
-    MeterModel model(options.seed);
+    bool firstOk = false;
+    const int firstNumber = parser.value(firstMeter).toInt(&firstOk);
+    // Meter numbers travel as signed 16-bit values.
+    if (!firstOk || firstNumber < 1 || firstNumber > 32000) {
+        SimLog("--first-meter takes a number from 1 to 32000");
+        return 2;
+    }
+    MeterModel model(options.seed, firstNumber);
     CommandServer server(model, options);
     if (!server.Listen()) return 1;
     DiscoveryBeacon beacon(options, server);

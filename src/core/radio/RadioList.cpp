@@ -6,10 +6,15 @@ Q_LOGGING_CATEGORY(lcRadioList, "dorv.radio.list")
 
 RadioList::RadioList(QObject *parent) : QAbstractListModel(parent) {}
 
+int RadioList::RowOfText(const QByteArray &displayText) const {
+    for (int row = 0; row < texts_.size(); ++row)
+        if (SameDisplayText(texts_[row], displayText)) return row;
+    return -1;
+}
+
 int RadioList::Add(const DiscoveryValues &values) {
     const QByteArray text = DisplayText(values);
-    for (const QByteArray &listed : std::as_const(texts_))
-        if (SameDisplayText(listed, text)) return -1;
+    if (RowOfText(text) >= 0) return -1;
     if (table_.RadioCount >= MaxRadios) {
         qCInfo(lcRadioList) << "radio list full;" << text << "not listed";
         return -1;

@@ -40,6 +40,8 @@ public:
     void Clear();
     // The first row of the radio with this serial number; -1 when none (or serial is empty).
     int RowOfSerial(const QByteArray &serial) const;
+    // The row listed with this display text (letter case ignored); -1 when none.
+    int RowOfText(const QByteArray &displayText) const;
     // Marks the connected radio's row; -1 marks none.
     void SetConnectedRow(int row);
     int ConnectedRow() const { return connected_; }

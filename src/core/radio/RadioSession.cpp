@@ -98,8 +98,10 @@ void RadioSession::TakeAnnouncement(const DiscoveryValues &v) {
             Radios.Add(v);
             return;
         }
-        int row = Radios.RowOfSerial(v.serial);
-        if (row < 0) row = Radios.Add(v);
+        // Marked where it is listed as it is now: a new address is a new entry.
+        int row = Radios.Add(v);
+        if (row < 0) row = Radios.RowOfText(DisplayText(v));
+        if (row < 0) row = Radios.RowOfSerial(v.serial);
         // The values as received, not cut to the record's 32 characters.
         StartConnect(v.ip, v.port, ToRadioRec(v), row);
         return;
