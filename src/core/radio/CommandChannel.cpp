@@ -89,22 +89,20 @@ void CommandChannel::ConnectToRadio(const QString &host, quint16 port) {
     ReceiveBuffer.clear();
     readPos_ = 0;
     discarding_ = false;
-    connected_ = false;
-    connecting_ = true;
+    link_ = Link::Connecting;
     sealed_ = false;
     RadioIPport.connectToHost(host, port);
 }
 
 void CommandChannel::Close() {
     ++attempt_;
-    connected_ = false;
-    connecting_ = false;
+    link_ = Link::None;
     RadioIPport.abort();
     CancelPending();
 }
 
 void CommandChannel::Abandon(const QString &reason) {
-    if (!connected_) return;
+    if (link_ != Link::Up) return;
     ++attempt_;  // what the socket still reports of this connection is stale now
     RadioIPport.abort();
     EndConnection(reason);
@@ -112,8 +110,7 @@ void CommandChannel::Abandon(const QString &reason) {
 
 void CommandChannel::OnTcpConnected() {
     if (!IsConnected()) return;  // lost again before we got here; its error follows
-    connected_ = true;
-    connecting_ = false;
+    link_ = Link::Up;
     emit Connected();
 }
 
@@ -124,23 +121,23 @@ void CommandChannel::OnSocketReadyRead() {
 }
 
 void CommandChannel::OnSocketDisconnected() {
-    if (connected_) EndConnection(QStringLiteral("The radio closed the connection"));
+    if (link_ == Link::Up) EndConnection(QStringLiteral("The radio closed the connection"));
 }
 
 void CommandChannel::OnSocketError(const QString &reason) {
-    if (connected_) {
+    if (link_ == Link::Up) {
         if (!IsConnected()) EndConnection(reason);
         return;
     }
-    if (connecting_ && RadioIPport.state() == QAbstractSocket::UnconnectedState) {
-        connecting_ = false;
+    if (link_ == Link::Connecting && RadioIPport.state() == QAbstractSocket::UnconnectedState) {
+        link_ = Link::None;
         qCInfo(lcCommand) << "connect failed:" << reason;
         emit ConnectFailed(reason);
     }
 }
 
 void CommandChannel::EndConnection(const QString &reason) {
-    connected_ = false;
+    link_ = Link::None;
     qCInfo(lcCommand) << "connection lost:" << reason;
     CancelPending();
     emit ConnectionLost(reason);

@@ -134,8 +134,9 @@ private:
     qsizetype readPos_ = 0;              // start of the unprocessed part of ReceiveBuffer
     quint64 bytesReceived_ = 0;
     bool discarding_ = false;  // inside a line that went over MaxLineBytes
-    bool connected_ = false;   // Connected was emitted and no loss since
-    bool connecting_ = false;  // an attempt is under way
-    bool sealed_ = false;      // the last command was sent: nothing more until a new connection
-    int attempt_ = 0;          // events of older attempts are ignored
+    // Where this channel's own connection stands; the session's state is RadioSession's.
+    enum class Link { None, Connecting, Up };
+    Link link_ = Link::None;  // Up: Connected was emitted and no loss since
+    bool sealed_ = false;     // the last command was sent: nothing more until a new connection
+    int attempt_ = 0;         // events of older attempts are ignored
 };

@@ -317,7 +317,8 @@ void MeterPanel::NameGauge() {
 }
 
 void MeterPanel::Announce(const QString &reading) {
-    pending_ = reading.simplified();
+    // The dashes mean nothing read aloud.
+    pending_ = reading == MeterView::NoNumber ? tr("No reading") : reading.simplified();
     if (!announceTimer_.isActive()) FlushAnnouncement();
 }
 

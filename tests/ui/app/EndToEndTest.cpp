@@ -595,6 +595,7 @@ TEST(EndToEnd, ANewMeterWindowShowsNoNumberAndAsksForAMeter) {
     EXPECT_EQ(w->CurrentMeter(), -1);
     EXPECT_EQ(w->Panel->LevelLbl->text(), MeterView::NoNumber);
     EXPECT_FALSE(w->Panel->LevelLbl->isEnabled());
+    EXPECT_EQ(w->Panel->AnnouncedReading(), "No reading");  // not "dash dash"
     EXPECT_EQ(w->statusBar()->currentMessage(),
               "Connected. Choose a meter with Source, Name and Number.");
     EXPECT_TRUE(WaitUntil([&] { return w->focusWidget() == w->Panel->SourceCombo; }));
