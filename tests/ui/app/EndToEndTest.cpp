@@ -437,6 +437,31 @@ void Pick(QComboBox *c, const QString &text) {
     c->setCurrentIndex(i);
     Q_EMIT c->activated(i);
 }
+
+// The program connected to a radio of the test's own that answers with the real catalogue.
+struct ConnectedProgram {
+    QTemporaryDir dir;
+    QString settings = dir.filePath("dorvmeter.ini");
+    ScriptedRadio radio;
+    quint16 first = FreePort();
+    std::unique_ptr<TMain> main;
+    ConnectedProgram() { AnswerLikeARadio(radio); }
+    // Starts the program on the settings written so far; the radio is heard and describes
+    // its meters.
+    void Start() {
+        main = StartMain(settings, first);
+        Announce(*main, radio.Port());
+        ASSERT_TRUE(WaitUntil([&] { return main->Session.CatalogueComplete(); }));
+    }
+    // File > New Meter Window, with a meter picked as the user does.
+    TMeterWindow *Window(const QString &source, const QString &name) {
+        TMeterWindow *w = main->NewMeterWindow();
+        if (!w) return nullptr;
+        Pick(w->Panel->SourceCombo, source);
+        Pick(w->Panel->NameCombo, name);
+        return w;
+    }
+};
 }  // namespace
 
 TEST(EndToEnd, MeterWindowsShareOneStreamAndComeBackAfterARestart) {
@@ -540,57 +565,33 @@ TEST(EndToEnd, MeterWindowsShareOneStreamAndComeBackAfterARestart) {
     EXPECT_EQ(main->MeterWindows[1]->Plot(), nullptr);
 }
 
-TEST(EndToEnd, AMeterWindowWhoseMeterIsRemovedBehavesAsTheMainWindow) {
-    QTemporaryDir dir;
-    ScriptedRadio radio;
-    AnswerLikeARadio(radio);
-    std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"), FreePort());
-    Announce(*main, radio.Port());
-    ASSERT_TRUE(WaitUntil([&] { return main->SourceCombo->count() > 0; }));
-    TMeterWindow *w = main->NewMeterWindow();
-    Pick(w->Panel->SourceCombo, "TX");
-    Pick(w->Panel->NameCombo, "SWR");
+TEST(EndToEnd, AMeterWindowWhoseMeterIsRemovedBehavesAsTheMainWindowAndSaysSo) {
+    ConnectedProgram p;
+    p.Start();
+    TMeterWindow *w = p.Window("TX", "SWR");
     ASSERT_EQ(w->CurrentMeter(), 21);
-    radio.Send("S10C05077|meter 21 removed\n");
+    p.radio.Send("S10C05077|meter 21 removed\n");
     ASSERT_TRUE(WaitUntil([&] { return w->Panel->NameCombo->findText("SWR") < 0; }));
     // The lists no longer offer it and show no choice; the meter stays current, cleared.
     EXPECT_EQ(w->Panel->NameCombo->currentIndex(), -1);
     EXPECT_EQ(w->CurrentMeter(), 21);
-    EXPECT_TRUE(main->Session.Meters[21].Name.isEmpty());
-}
-
-TEST(EndToEnd, AMeterWindowSaysWhenItsMeterIsNoLongerOfferedAndComesBackWithIt) {
-    QTemporaryDir dir;
-    ScriptedRadio radio;
-    AnswerLikeARadio(radio);
-    std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"), FreePort());
-    Announce(*main, radio.Port());
-    ASSERT_TRUE(WaitUntil([&] { return main->Session.CatalogueComplete(); }));
-    TMeterWindow *w = main->NewMeterWindow();
-    Pick(w->Panel->SourceCombo, "TX");
-    Pick(w->Panel->NameCombo, "SWR");
-    ASSERT_EQ(w->CurrentMeter(), 21);
-    radio.Send("S10C05077|meter 21 removed\n");
-    ASSERT_TRUE(WaitUntil([&] { return w->Panel->NameCombo->findText("SWR") < 0; }));
+    EXPECT_TRUE(p.main->Session.Meters[21].Name.isEmpty());
+    // What it shows says so, rather than a reading of a meter that is gone.
     EXPECT_EQ(w->statusBar()->currentMessage(), "TX SWR 3 is not offered by this radio");
     EXPECT_EQ(w->Panel->LevelLbl->text(), MeterView::NoNumber);
     EXPECT_FALSE(w->Panel->LevelMeterGauge->isEnabled());
     // Described again under its number: the window shows it again, unasked.
     for (const QByteArray &l : CatalogueLines())
-        if (l.contains("meter 21.")) radio.Send(l);
+        if (l.contains("meter 21.")) p.radio.Send(l);
     ASSERT_TRUE(WaitUntil([&] { return w->statusBar()->currentMessage().isEmpty(); }));
     EXPECT_EQ(w->CurrentMeter(), 21);
     EXPECT_EQ(w->Panel->NameCombo->currentText(), "SWR");
 }
 
 TEST(EndToEnd, ANewMeterWindowShowsNoNumberAndAsksForAMeter) {
-    QTemporaryDir dir;
-    ScriptedRadio radio;
-    AnswerLikeARadio(radio);
-    std::unique_ptr<TMain> main = StartMain(dir.filePath("a.ini"), FreePort());
-    Announce(*main, radio.Port());
-    ASSERT_TRUE(WaitUntil([&] { return main->Session.CatalogueComplete(); }));
-    TMeterWindow *w = main->NewMeterWindow();
+    ConnectedProgram p;
+    p.Start();
+    TMeterWindow *w = p.main->NewMeterWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->CurrentMeter(), -1);
     EXPECT_EQ(w->Panel->LevelLbl->text(), MeterView::NoNumber);
@@ -603,40 +604,29 @@ TEST(EndToEnd, ANewMeterWindowShowsNoNumberAndAsksForAMeter) {
 }
 
 TEST(EndToEnd, AWindowWhoseMeterTheRadioDoesNotOfferSaysSo) {
-    QTemporaryDir dir;
-    const QString settings = dir.filePath("dorvmeter.ini");
+    ConnectedProgram p;
     {
-        IniFile ini(settings);
+        IniFile ini(p.settings);
         ini.WriteString("MeterWindow1", "Source", "TX");
         ini.WriteString("MeterWindow1", "Name", "REFPWR");
         ini.WriteString("MeterWindow1", "Number", "7");  // this radio has only REFPWR 2
     }
-    ScriptedRadio radio;
-    AnswerLikeARadio(radio);
-    std::unique_ptr<TMain> main = StartMain(settings, FreePort());
-    ASSERT_EQ(main->MeterWindows.size(), 1);
-    TMeterWindow *w = main->MeterWindows[0];
-    EXPECT_EQ(w->Panel->LevelLbl->text(), MeterView::NoNumber);
-    Announce(*main, radio.Port());
-    ASSERT_TRUE(WaitUntil([&] { return main->Session.CatalogueComplete(); }));
+    p.Start();
+    ASSERT_EQ(p.main->MeterWindows.size(), 1);
+    TMeterWindow *w = p.main->MeterWindows[0];
     EXPECT_EQ(w->statusBar()->currentMessage(), "TX REFPWR 7 is not offered by this radio");
     EXPECT_EQ(w->Panel->LevelLbl->text(), MeterView::NoNumber);
     EXPECT_TRUE(w->windowTitle().startsWith("TX REFPWR 7"));
 }
 
 TEST(EndToEnd, EveryWindowIsLiveAgainWhenTheRadioComesBackWithItsMetersNumberedAnew) {
-    QTemporaryDir dir;
-    const QString settings = dir.filePath("dorvmeter.ini");
-    RememberForwardPower(settings);
-    ScriptedRadio radio;
-    AnswerLikeARadio(radio);
-    const quint16 first = FreePort();
-    std::unique_ptr<TMain> main = StartMain(settings, first);
-    Announce(*main, radio.Port());
-    ASSERT_TRUE(WaitUntil([&] { return main->CurrentMeter() == 19; }));
-    TMeterWindow *swr = main->NewMeterWindow();
-    Pick(swr->Panel->SourceCombo, "TX");
-    Pick(swr->Panel->NameCombo, "SWR");
+    ConnectedProgram p;
+    RememberForwardPower(p.settings);
+    p.Start();
+    TMain *main = p.main.get();
+    ScriptedRadio &radio = p.radio;
+    ASSERT_EQ(main->CurrentMeter(), 19);
+    TMeterWindow *swr = p.Window("TX", "SWR");
     ASSERT_EQ(swr->CurrentMeter(), 21);
 
     // The radio restarts after a software update: the same meters, numbered 100 higher.
