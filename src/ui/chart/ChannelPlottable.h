@@ -2,13 +2,13 @@
 // were added, reduced to a few segments per pixel column (see ChartTrace).
 #pragma once
 
-#include <qcustomplot.h>
 #include <QLine>
 #include <QPen>
 #include <QRect>
 #include <vector>
 
 #include "chart/ChartTrace.h"
+#include "ui/chart/QcpAdapter.h"
 
 class ChartChannel;
 class QPainter;
@@ -31,7 +31,7 @@ void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines);
 void DrawTrace(QPainter &painter, const ChartChannel &channel, const PixelMap &xMap,
                const PixelMap &yMap, const QRect &clip, const QPen &pen, TraceScratch &scratch);
 
-class ChannelPlottable : public QCPAbstractPlottable {
+class ChannelPlottable : public QcpPlottableAdapter {
 public:
     ChannelPlottable(QCPAxis *keyAxis, QCPAxis *valueAxis, const ChartChannel &channel);
 

@@ -2,7 +2,6 @@
 // and a value axis, a title, grids, mouse scrolling and zooming; shows a StripChart model.
 #pragma once
 
-#include <qcustomplot.h>
 #include <QSharedPointer>
 
 #include <limits>
@@ -10,6 +9,7 @@
 #include "ui/common/ColorScheme.h"
 
 #include "chart/TraceDamage.h"
+#include "ui/chart/QcpAdapter.h"
 
 class ChannelPlottable;
 class ChartBuffer;
@@ -28,7 +28,7 @@ protected:
                          int precision) override;
 };
 
-class ChartPlot : public QCustomPlot {
+class ChartPlot : public QcpPlotAdapter {
     Q_OBJECT
 
 public:

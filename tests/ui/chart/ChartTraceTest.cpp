@@ -321,10 +321,10 @@ public:
 
 protected:
     void draw(QCPPainter *painter) override {
-        QPen pen = mPen;
+        QPen pen = this->pen();
         pen.setWidthF(painter->modes().testFlag(QCPPainter::pmNoCaching) ? 1.0 : 0.0);
         // The clip the plot set for this layer (it is not quite clipRect()).
-        DrawReference(*painter, ch_, AxisPixelMap(mKeyAxis.data()), AxisPixelMap(mValueAxis.data()),
+        DrawReference(*painter, ch_, AxisPixelMap(keyAxis()), AxisPixelMap(valueAxis()),
                       painter->clipBoundingRect().toRect(), pen);
     }
     void drawLegendIcon(QCPPainter *, const QRectF &) const override {}
