@@ -179,7 +179,8 @@ std::pair<QCPRange, QCPRange> ChartPlot::ModelRanges() const {
 
 bool ChartPlot::ChangePending() {
     const auto [xRange, yRange] = ModelRanges();
-    return xAxis->range() != xRange || yAxis->range() != yRange || damage_.Pending(chart_.Channel);
+    return xAxis->range() != xRange || yAxis->range() != yRange ||
+           pacer_.DamagePending(chart_.Channel);
 }
 
 bool ChartPlot::SyncFromModel() {
@@ -286,7 +287,7 @@ void ChartPlot::updateLayout() {
 }
 
 void ChartPlot::AfterDraw(int scrolled) {
-    damage_.Reset(chart_.Channel, AxisPixelMap(xAxis), AxisPixelMap(yAxis), Channel1->TraceClip());
+    pacer_.Drawn(chart_.Channel, AxisPixelMap(xAxis), AxisPixelMap(yAxis), Channel1->TraceClip());
     drawn_ = {true, viewport(), DataRect()->rect(), xAxis->range(), yAxis->range(), looks_};
     lastScroll_ = scrolled;
 }
@@ -300,7 +301,7 @@ bool ChartPlot::DrawScrolled() {
     const int dx = ScrolledColumns();
     if (dx == 0) return false;
     // New points not yet painted, where they were.
-    const QRect pending = damage_.Take(chart_.Channel);
+    const QRect pending = pacer_.TakeDamage(chart_.Channel);
 
     // The layers: below, the grid, clipped as the layers clip it, moves, and the columns that
     // came into view are cleared and drawn, from a column where the dotted lines' dots fall as in
@@ -548,21 +549,7 @@ void ChartPlot::AnchorDots() {
 }
 
 QRect ChartPlot::TakeTraceDamage() {
-    return damage_.Take(chart_.Channel);
-}
-
-void ChartPlot::AskForNextSample() {
-    const ChartChannel &ch = chart_.Channel;
-    // Ticks at the held reading that land in the newest column, over rows its run already
-    // coloured, change nothing: the wake-up waits for the first tick in the next column. The
-    // ticks run forward until the clock is put back, which asks again.
-    if (ch.TailSeq() > ch.HeadSeq() && damage_.NewestRunCovers(ch, chart_.HeldSample()) &&
-        damage_.Column(chart_.SampleTime + chart_.SampleStep) == damage_.Column(ch.LastX())) {
-        const PixelMap x = AxisPixelMap(xAxis);
-        chart_.WakeForSampleAt(x.ValueAt(x(ch.LastX()) + 0.5));
-    } else {
-        chart_.WakeForNextSample();
-    }
+    return pacer_.TakeDamage(chart_.Channel);
 }
 
 void ChartPlot::paintEvent(QPaintEvent *event) {
