@@ -14,19 +14,10 @@ PixelMap AxisPixelMap(const QCPAxis *axis) {
     return m;
 }
 
-void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines) {
-    lines.clear();
-    for (size_t i = 1; i < points.size(); ++i)
-        lines.emplace_back(points[i - 1], points[i]);
-}
-
 void DrawTrace(QPainter &painter, const ChartChannel &channel, const PixelMap &xMap,
                const PixelMap &yMap, const QRect &clip, const QPen &pen, TraceScratch &scratch) {
-    const double a = xMap.ValueAt(clip.left() - 2);
-    const double b = xMap.ValueAt(clip.right() + 2);
-    const SeqRange range = VisibleSeqRange(channel, std::min(a, b), std::max(a, b));
     scratch.lines.clear();
-    ReduceTrace(channel, range, xMap, yMap, clip, scratch.lines);
+    ReduceTraceInClip(channel, xMap, yMap, clip, scratch.lines);
     if (scratch.lines.empty()) return;
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(pen);

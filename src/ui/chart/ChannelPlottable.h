@@ -21,11 +21,6 @@ struct TraceScratch {
     std::vector<QLine> lines;
 };
 
-// Consecutive points joined as separate segments: the picture the reduced trace must equal. Each
-// segment is drawn alone, with both its ends, so that what a segment colours does not depend on
-// the segments around it (a polyline's joins do).
-void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines);
-
 // Draws the points that can show within clip, aliased, with pen; leaves the painter's render
 // hints and pen changed.
 void DrawTrace(QPainter &painter, const ChartChannel &channel, const PixelMap &xMap,
