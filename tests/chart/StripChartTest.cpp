@@ -69,6 +69,7 @@ TEST_F(ChartFixture, SetupDoesNothingWithoutAMeterOrWhenDisabled) {
         EXPECT_FALSE(chart.Enabled2());
         EXPECT_EQ(chart.Clock().SampleTime, 0.0);
         EXPECT_EQ(Saved("ChartInterval"), "<none>");
+        EXPECT_FALSE(chart.Status().taken);
     }
     settings.Set(SettingKey::ChartEnabled, false);
     Select(Meter);
@@ -106,6 +107,7 @@ TEST_F(ChartFixture, SetupWithDefaults) {
     EXPECT_EQ(chart.TitleCaption, "Forward Power");
     EXPECT_EQ(chart.TitleFontSize, 14);
     EXPECT_EQ(chart.TraceColor, 255);
+    EXPECT_TRUE(chart.Status().taken);
     EXPECT_TRUE(chart.Status().autoScroll);
     EXPECT_EQ(chart.Status().intervalMs, 25);
     EXPECT_EQ(chart.Status().bufferMB, 10);

@@ -126,6 +126,7 @@ void StripChart::UpdateChartStatus() {
         points = Channel.Capacity();
         mb = points * 24 / 1000000;
     }
+    status_.taken = true;
     status_.intervalMs = settings_->ChartInterval;
     status_.bufferMB = mb;
     status_.limited = limited;

@@ -31,6 +31,7 @@ struct ChartAxis {
 
 // What the status bar tells, as UpdateChartStatus last found it.
 struct ChartStatus {
+    bool taken = false;  // UpdateChartStatus has run: until then the status bar is blank
     qint32 intervalMs = 0;
     qint64 bufferMB = 0;       // the budget, or what the ring holds when memory ran out
     bool limited = false;      // memory ran out before the ring reached its budget

@@ -317,9 +317,9 @@ QString TPlot::ScrollText(bool autoScroll) {
 
 void TPlot::RefreshStatus() {
     const ChartStatus &status = chart_.Status();
-    StatusPane->setText(StatusText(status));
+    StatusPane->setText(status.taken ? StatusText(status) : QString());
     RatePane->setText(RateText(chart_.DatagramRate()));
-    ScrollPane->setText(ScrollText(status.autoScroll));
+    ScrollPane->setText(status.taken ? ScrollText(status.autoScroll) : QString());
     QPalette p = ScrollPane->palette();
     // Green when on, blue when off: in the shades that read on the status bar's background.
     p.setColor(QPalette::WindowText, status.autoScroll ? colours_.scrollOn : colours_.scrollOff);

@@ -1,5 +1,6 @@
 // The chart window: the plot, a three-pane status bar and the plot's popup menu. It shows the
-// StripChart model, sends it keys, menu commands and mouse view changes, and prints the chart.
+// StripChart model in words and colours of its own, sends it keys, menu commands and mouse view
+// changes, redraws at the pace its plot's ChartPacer sets, and prints the chart.
 #pragma once
 
 #include <QLabel>
@@ -44,8 +45,8 @@ public:
     static constexpr int ClientWidth = 752;
     static constexpr int ClientHeight = 339;
 
-    // The window of chart: shows it when the chart asks to be reopened, and paces the chart's
-    // sample clock while shown. section: where its placement is kept in the settings file;
+    // Shows chart, and shows itself when the chart asks to be reopened; while shown, its plot
+    // paces the chart's sample clock. section: where its placement is kept in the settings file;
     // empty keeps none (its owner keeps it).
     TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow,
           const QByteArray &section = "Chart");

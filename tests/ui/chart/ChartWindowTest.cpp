@@ -78,6 +78,10 @@ TEST(DayTicker, MinorStepsAreRoundTimes) {
 
 TEST_F(PlotWindow, ShowSetsUpTheChartAndTakesTheMainWindowsStyle) {
     EXPECT_EQ(plot->windowTitle(), "Dorv Meter 1.2 Chart");
+    // Blank until the chart has taken its status.
+    EXPECT_TRUE(plot->StatusPane->text().isEmpty());
+    EXPECT_TRUE(plot->RatePane->text().isEmpty());
+    EXPECT_TRUE(plot->ScrollPane->text().isEmpty());
     mainWindow.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     Fill(50, Noon, Sec);
     ShowPlot();
