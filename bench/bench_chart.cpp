@@ -56,7 +56,7 @@ struct Bench {
         meters[Meter].ChartYMin = -100;
         meters[Meter].ChartYSpan = 80;
         settings.Set(SettingKey::StripChartRam, mb);
-        chart.Now = [] { return Start; };
+        chart.Clock().Now = [] { return Start; };
         chart.SetupChart();
         chart.SetEnabled2(false);
     }
@@ -476,7 +476,7 @@ BENCHMARK(BM_CsvExportWholeBuffer)->Iterations(1)->Unit(benchmark::kMillisecond)
 void BM_RedrawPacing(benchmark::State &state) {
     for (auto _ : state) {
         Bench b(10);
-        b.chart.Now = &DayNumberNow;
+        b.chart.Clock().Now = &DayNumberNow;
         b.settings.Set(SettingKey::ChartInterval, 10);
         QWidget mainWindow;
         TPlot plot(b.chart, b.settings.Ini(), &mainWindow);

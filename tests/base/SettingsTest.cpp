@@ -48,6 +48,26 @@ TEST(IniFile, ReadsLeniently) {
     EXPECT_EQ(ini.ReadString("Config", "Missing", "dflt"), QByteArray("dflt"));
 }
 
+// Section and key names match in any case, through the whole alphabet, and only letters fold.
+TEST(IniFile, NamesMatchInAnyCase) {
+    const struct {
+        const char *stored;  // section and key as the file has them
+        const char *asked;
+        bool found;
+    } cases[] = {
+        {"Config", "config", true}, {"HoldTime", "HOLDTIME", true}, {"ZoomZ", "zoomz", true},
+        {"zoomz", "ZOOMZ", true},   {"AvgSize", "aVGsIZE", true},   {"Az09_", "aZ09_", true},
+        {"Key@", "key`", false},    {"Key[", "key{", false},        {"Key", "Kez", false},
+    };
+    for (const auto &c : cases) {
+        IniFile ini;
+        ini.SetContent(QByteArray("[") + c.stored + "]\r\n" + c.stored + "=7\r\n");
+        EXPECT_EQ(ini.HasSection(c.asked), c.found) << c.stored << " / " << c.asked;
+        EXPECT_EQ(ini.ReadInteger(c.asked, c.asked, 0), c.found ? 7 : 0)
+            << c.stored << " / " << c.asked;
+    }
+}
+
 TEST(IniFile, WritesInPlaceAppendsAtSectionEndAndDropsComments) {
     QTemporaryDir dir;
     const QString path = dir.filePath("dorvmeter.ini");

@@ -169,6 +169,53 @@ TEST(ChartChannel, AgreesWithAPlainRingUnderRandomUse) {
     }
 }
 
+// The head reaching a chunk's end exactly, by points added to a full ring or by a shorter ring:
+// the chunk it leaves goes at once, and the ring goes on agreeing with the plain model.
+TEST(ChartChannel, TheHeadLandsExactlyOnAChunkBoundary) {
+    constexpr qint64 C = ChartChannel::ChunkPoints;
+    const struct {
+        const char *name;
+        qint64 capacity;
+        qint64 adds;
+        qint64 shrinkTo;  // -1: the capacity stays
+        qint64 head;      // where the head then is
+    } cases[] = {
+        {"one chunk, wrapped once", C, 2 * C, -1, C},
+        {"one point short of the boundary", C, 2 * C - 1, -1, C - 1},
+        {"one point past the boundary", C, 2 * C + 1, -1, C + 1},
+        {"two chunks, wrapped by one", 2 * C, 3 * C, -1, C},
+        {"not a chunk multiple, wrapped onto a boundary", 10000, 10000 + C, -1, C},
+        {"not a chunk multiple, wrapped onto the second", 10000, 10000 + 2 * C, -1, 2 * C},
+        {"a shorter ring cuts at the first chunk's end", 20000, 20000, 20000 - C, C},
+        {"a shorter ring cuts at the third chunk's end", 20000, 20000, 20000 - 3 * C, 3 * C},
+    };
+    for (const auto &c : cases) {
+        ChartChannel ch(c.capacity);
+        Reference ref(c.capacity);
+        qint64 i = 0;
+        auto add = [&](qint64 n) {
+            for (const qint64 end = i + n; i < end; ++i) {
+                const double y = double(i * 7919 % 1000) / 10.0;
+                ch.Add(double(i), y);
+                ref.Add(double(i), y);
+            }
+        };
+        add(c.adds);
+        if (c.shrinkTo >= 0) {
+            ch.SetCapacity(c.shrinkTo);
+            ref.SetCapacity(c.shrinkTo);
+        }
+        EXPECT_EQ(ch.HeadSeq(), c.head) << c.name;
+        ExpectSame(ch, ref);
+        EXPECT_LE(ch.MemoryBytes() / ChartChannel::ChunkBytes(), ch.Count() / C + 3) << c.name;
+        // On past the boundary, half a chunk and then a whole one.
+        add(C / 2);
+        ExpectSame(ch, ref);
+        add(C);
+        ExpectSame(ch, ref);
+    }
+}
+
 TEST(ChartChannel, CapacityChangeKeepsTheNewestThatFit) {
     ChartChannel ch(20000);
     for (int i = 0; i < 20000; ++i)

@@ -13,7 +13,7 @@ protected:
     static constexpr double Noon = 45000.5;  // a day number at 12:00:00
 
     ChartFixture() {
-        chart.Now = [this] { return now; };
+        chart.Clock().Now = [this] { return now; };
         meters.GrowForStatus(Meter);
         TMeterRec &m = meters[Meter];
         m.Description = QByteArrayView("Forward Power");

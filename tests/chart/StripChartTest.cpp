@@ -13,54 +13,52 @@ constexpr double Ms = Sec / 1000.0;
 TEST(BufferTime, MinutesRoundUpFrom31LeftOverSeconds) {
     const struct {
         qint64 seconds;
-        const char *text;
+        qint64 days, hours, minutes;
     } cases[] = {
-        {10417, "0 d 2 h 54 m "},        // 2 h 53 min 37 s
-        {417, "0 d 0 h 7 m "},           // 6 min 57 s
-        {42666667, "493 d 19 h 51 m "},  // 51 min 7 s
-        {750, "0 d 0 h 12 m "},          // exactly 30 left over: down
-        {751, "0 d 0 h 13 m "},          // 31: up
-        {3571, "0 d 1 h 0 m "},          // 59 min 31 s carries into the hour
-        {3570, "0 d 0 h 59 m "},
-        {86371, "1 d 0 h 0 m "},  // 23:59:31 carries into the day
-        {0, "0 d 0 h 0 m "},
+        {10417, 0, 2, 54},        // 2 h 53 min 37 s
+        {417, 0, 0, 7},           // 6 min 57 s
+        {42666667, 493, 19, 51},  // 51 min 7 s
+        {750, 0, 0, 12},          // exactly 30 left over: down
+        {751, 0, 0, 13},          // 31: up
+        {3571, 0, 1, 0},          // 59 min 31 s carries into the hour
+        {3570, 0, 0, 59},
+        {86371, 1, 0, 0},  // 23:59:31 carries into the day
+        {0, 0, 0, 0},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(StripChart::BufferTimeText(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+    for (const auto &c : cases) {
+        const BufferTime t = StripChart::SplitBufferTime(c.seconds);
+        EXPECT_EQ(t.days, c.days) << c.seconds;
+        EXPECT_EQ(t.hours, c.hours) << c.seconds;
+        EXPECT_EQ(t.minutes, c.minutes) << c.seconds;
+    }
 }
 
-TEST_F(ChartFixture, StatusLineTextWithItsRunsOfSpaces) {
+// What the status line tells, as values; the window words them.
+TEST_F(ChartFixture, StatusLineFigures) {
     const struct {
         qint32 ms;
         qint32 mb;
-        const char *text;
+        qint64 seconds;
     } cases[] = {
-        {25, 10,
-         "Update Interval: 25 ms      Buffer Size: 10 MB        Buffer Time: 0 d 2 h 54 m "},
-        {10, 1, "Update Interval: 10 ms      Buffer Size: 1 MB        Buffer Time: 0 d 0 h 7 m "},
-        {1000, 1024,
-         "Update Interval: 1000 ms      Buffer Size: 1024 MB        Buffer Time: 493 d 19 h 51 m "},
-        {18, 1, "Update Interval: 18 ms      Buffer Size: 1 MB        Buffer Time: 0 d 0 h 12 m "},
-        {11836, 1,
-         "Update Interval: 11836 ms      Buffer Size: 1 MB        Buffer Time: 5 d 17 h 0 m "},
+        {25, 10, 10417}, {10, 1, 417}, {1000, 1024, 42666667}, {18, 1, 750}, {11836, 1, 493171},
     };
     for (const auto &c : cases) {
         settings.Set(SettingKey::StripChartRam, c.mb);
         chart.SetChartInterval(c.ms);
-        EXPECT_EQ(chart.StatusText, QString::fromLatin1(c.text));
+        const ChartStatus &s = chart.Status();
+        EXPECT_EQ(s.intervalMs, c.ms) << c.ms;
+        EXPECT_EQ(s.bufferMB, c.mb) << c.ms;
+        EXPECT_FALSE(s.limited) << c.ms;
+        EXPECT_EQ(s.bufferSeconds, c.seconds) << c.ms;
     }
 }
 
-TEST_F(ChartFixture, AutoScrollPaneAndCheckFollowTracking) {
+TEST_F(ChartFixture, AutoScrollStatusFollowsTracking) {
     QSignalSpy spy(&chart, &StripChart::StatusChanged);
     chart.SetAutoScroll(true);
-    EXPECT_EQ(chart.ScrollText, "Auto Scroll: ON");
-    EXPECT_EQ(chart.ScrollFontColor, 0x008000);
-    EXPECT_TRUE(chart.AutoScrollChecked);
+    EXPECT_TRUE(chart.Status().autoScroll);
     chart.ToggleAutoScroll();
-    EXPECT_EQ(chart.ScrollText, "Auto Scroll: OFF");
-    EXPECT_EQ(chart.ScrollFontColor, 0xFF0000);  // blue as 0x00BBGGRR
-    EXPECT_FALSE(chart.AutoScrollChecked);
+    EXPECT_FALSE(chart.Status().autoScroll);
     EXPECT_EQ(spy.count(), 2);
 }
 
@@ -69,13 +67,14 @@ TEST_F(ChartFixture, SetupDoesNothingWithoutAMeterOrWhenDisabled) {
         Select(meter);
         EXPECT_FALSE(chart.Enabled1());
         EXPECT_FALSE(chart.Enabled2());
-        EXPECT_EQ(chart.SampleTime, 0.0);
+        EXPECT_EQ(chart.Clock().SampleTime, 0.0);
         EXPECT_EQ(Saved("ChartInterval"), "<none>");
+        EXPECT_FALSE(chart.Status().taken);
     }
     settings.Set(SettingKey::ChartEnabled, false);
     Select(Meter);
     EXPECT_FALSE(chart.Enabled2());
-    EXPECT_EQ(chart.SampleTime, 0.0);
+    EXPECT_EQ(chart.Clock().SampleTime, 0.0);
     // A meter number beyond the table is no meter at all.
     settings.Set(SettingKey::ChartEnabled, true);
     Select(99);
@@ -92,8 +91,8 @@ TEST_F(ChartFixture, SetupWithDefaults) {
     EXPECT_EQ(Saved("ChartInterval"), "25");
     EXPECT_EQ(chart.Channel.Count(), 0);
     EXPECT_EQ(chart.Channel.Capacity(), 416667);
-    EXPECT_EQ(chart.SampleTime, Noon);
-    EXPECT_DOUBLE_EQ(chart.SampleStep, 25 * Ms);
+    EXPECT_EQ(chart.Clock().SampleTime, Noon);
+    EXPECT_DOUBLE_EQ(chart.Clock().SampleStep, 25 * Ms);
     EXPECT_DOUBLE_EQ(m.ChartSpan, 150 * Sec);  // stored in the record
     EXPECT_EQ(chart.XAxis.Span, m.ChartSpan);
     EXPECT_EQ(chart.XAxis.Min, Noon);
@@ -108,8 +107,11 @@ TEST_F(ChartFixture, SetupWithDefaults) {
     EXPECT_EQ(chart.TitleCaption, "Forward Power");
     EXPECT_EQ(chart.TitleFontSize, 14);
     EXPECT_EQ(chart.TraceColor, 255);
-    EXPECT_EQ(chart.ScrollText, "Auto Scroll: ON");
-    EXPECT_TRUE(chart.StatusText.endsWith("Buffer Time: 0 d 2 h 54 m "));
+    EXPECT_TRUE(chart.Status().taken);
+    EXPECT_TRUE(chart.Status().autoScroll);
+    EXPECT_EQ(chart.Status().intervalMs, 25);
+    EXPECT_EQ(chart.Status().bufferMB, 10);
+    EXPECT_EQ(chart.Status().bufferSeconds, 10417);  // 0 d 2 h 54 m
 }
 
 TEST_F(ChartFixture, SpanDefaultIsStoredOnceAndZeroYSpanPassesThrough) {
@@ -130,8 +132,9 @@ TEST_F(ChartFixture, SamplingWithInjectedTime) {
     Select(Meter);
     sampleCount = 7;
     now = Noon + 1 * Sec;
+    EXPECT_FALSE(chart.DatagramRate().has_value());  // no rate before the first rate tick
     chart.PlotTimerTimer2();
-    EXPECT_EQ(chart.RateText, "Samples/Sec: 7");
+    EXPECT_EQ(chart.DatagramRate(), 7);
     EXPECT_EQ(sampleCount, 0);
     EXPECT_TRUE(chart.Enabled1());
     EXPECT_EQ(chart.Channel.Count(), 0);
@@ -157,10 +160,10 @@ TEST_F(ChartFixture, SamplingWithInjectedTime) {
 TEST_F(ChartFixture, TimersDriveTheTicks) {
     settings.Set(SettingKey::ChartInterval, 5);
     Select(Meter);
-    chart.SetInterval2(20);
+    chart.Clock().SetInterval2(20);
     sampleCount = 3;
     ASSERT_TRUE(WaitUntil([&] { return chart.Channel.Count() >= 5; }));
-    EXPECT_TRUE(chart.RateText.startsWith("Samples/Sec: "));
+    EXPECT_TRUE(chart.DatagramRate().has_value());
     chart.SetEnabled2(false);
     chart.SetEnabled1(false);
     EXPECT_FALSE(chart.Enabled1());
@@ -171,20 +174,21 @@ TEST_F(ChartFixture, TimersDriveTheTicks) {
 // clock for the next tick, and whoever shows the points may ask for a later one.
 TEST_F(ChartFixture, TicksAreTakenWithTheReadingTheySaw) {
     qint64 clock = 1000;
-    chart.ClockMs = [&] { return clock; };
+    SampleClock &sampling = chart.Clock();
+    sampling.ClockMs = [&] { return clock; };
     Select(Meter);  // 25 ms
     now = Noon;
     sample = -50;
     chart.PlotTimerTimer2();  // ticks due at 1025, 1050, ...
-    EXPECT_EQ(chart.WakeDueMs(), -1);
+    EXPECT_EQ(sampling.WakeDueMs(), -1);
     clock = 1060;
     chart.SampleChanged();  // the same reading: two ticks taken, no wake
     EXPECT_EQ(chart.Channel.Count(), 2);
-    EXPECT_EQ(chart.WakeDueMs(), -1);
+    EXPECT_EQ(sampling.WakeDueMs(), -1);
     sample = -40;
     chart.SampleChanged();
     EXPECT_EQ(chart.Channel.Count(), 2);
-    EXPECT_EQ(chart.WakeDueMs(), 1075);  // the new reading, on time
+    EXPECT_EQ(sampling.WakeDueMs(), 1075);  // the new reading, on time
     clock = 1130;
     sample = -30;
     chart.SampleChanged();  // 1075 and 1100 saw -40, 1125 too
@@ -194,24 +198,24 @@ TEST_F(ChartFixture, TicksAreTakenWithTheReadingTheySaw) {
     EXPECT_EQ(chart.Channel.Y(4), -40.0f);
     EXPECT_DOUBLE_EQ(chart.Channel.LastX(), Noon + 125 * Ms);
     clock = 1150;
-    chart.CatchUp();
+    sampling.CatchUp();
     EXPECT_EQ(chart.Channel.Y(5), -30.0f);
 
     // A wish for a later tick: the first whose time reaches x; an earlier wish wins.
     chart.SetEnabled1(false);
-    EXPECT_EQ(chart.WakeDueMs(), -1);
+    EXPECT_EQ(sampling.WakeDueMs(), -1);
     chart.SetEnabled1(true);  // ticks from now: 1175, 1200, 1225, ...
-    chart.WakeForSampleAt(chart.SampleTime + 2.5 * chart.SampleStep);
-    EXPECT_EQ(chart.WakeDueMs(), 1225);
-    chart.WakeForSampleAt(chart.SampleTime + 9 * chart.SampleStep);
-    EXPECT_EQ(chart.WakeDueMs(), 1225);
-    chart.WakeForNextSample();
-    EXPECT_EQ(chart.WakeDueMs(), 1175);
+    sampling.WakeAt(sampling.DueMsOfTickReaching(sampling.SampleTime + 2.5 * sampling.SampleStep));
+    EXPECT_EQ(sampling.WakeDueMs(), 1225);
+    sampling.WakeAt(sampling.DueMsOfTickReaching(sampling.SampleTime + 9 * sampling.SampleStep));
+    EXPECT_EQ(sampling.WakeDueMs(), 1225);
+    sampling.WakeAt(sampling.NextDueMs());
+    EXPECT_EQ(sampling.WakeDueMs(), 1175);
 
     // After a stall, about two seconds of ticks at most, as a timer drops the ticks it missed.
     const qint64 before = chart.Channel.Count();
     clock += 60000;
-    chart.CatchUp();
+    sampling.CatchUp();
     EXPECT_EQ(chart.Channel.Count() - before, 2 * 1000 / 25 + 2);
     // A rate tick takes what is due before it puts the clock back.
     clock += 100;
@@ -236,17 +240,25 @@ TEST_F(ChartFixture, IntervalBelowOneMillisecondRunsAtOne) {
     Select(Meter);
     EXPECT_EQ(chart.Interval1(), 1);
     EXPECT_EQ(settings->ChartInterval, 1);
-    EXPECT_DOUBLE_EQ(chart.SampleStep, Ms);
+    EXPECT_DOUBLE_EQ(chart.Clock().SampleStep, Ms);
 }
 
 TEST_F(ChartFixture, BufferBudgetFromTheFileIsHeldToItsRange) {
-    settings.Set(SettingKey::StripChartRam, 0);
-    Select(Meter);
-    EXPECT_EQ(chart.Channel.Capacity(), 41667);
-    EXPECT_TRUE(chart.StatusText.contains("Buffer Size: 1 MB"));
-    settings.Set(SettingKey::StripChartRam, 5000);
-    chart.ApplyRingBufferSize();
-    EXPECT_EQ(chart.Channel.Capacity(), 42666667);
+    const struct {
+        qint32 mb;  // as read from the file
+        qint64 usedMB;
+        qint64 points;
+    } cases[] = {
+        {0, 1, 41667},          {-3, 1, 41667},         {1, 1, 41667},          {10, 10, 416667},
+        {1024, 1024, 42666667}, {1025, 1024, 42666667}, {5000, 1024, 42666667},
+    };
+    for (const auto &c : cases) {
+        settings.Set(SettingKey::StripChartRam, c.mb);
+        Select(Meter);
+        EXPECT_EQ(chart.BufferMB(), c.usedMB) << c.mb;
+        EXPECT_EQ(chart.Channel.Capacity(), c.points) << c.mb;
+        EXPECT_EQ(chart.Status().bufferMB, c.usedMB) << c.mb;
+    }
 }
 
 TEST_F(ChartFixture, FirstPointAlignmentThenSmoothScrolling) {
@@ -259,25 +271,25 @@ TEST_F(ChartFixture, FirstPointAlignmentThenSmoothScrolling) {
     EXPECT_EQ(chart.XAxis.Min, Noon);
     // Later points within the view leave it; one beyond the right edge sits at the edge.
     sample = 1;
-    chart.SampleTime = Noon + span + 10 * Sec;
+    chart.Clock().SampleTime = Noon + span + 10 * Sec;
     chart.PlotTimerTimer1();
     EXPECT_DOUBLE_EQ(chart.XAxis.Min, chart.Channel.LastX() - span);
     EXPECT_EQ(chart.XAxis.Span, span);
     // A point before the view moves its start to the point.
-    chart.SampleTime = Noon - 100 * Sec;
+    chart.Clock().SampleTime = Noon - 100 * Sec;
     chart.PlotTimerTimer1();
     EXPECT_DOUBLE_EQ(chart.XAxis.Min, Noon - 100 * Sec + 25 * Ms);
 
     // After a set-up, a first point outside the view moves Min to it, span unchanged.
     Select(Meter);
-    chart.SampleTime = Noon + 1.0;  // a day later
+    chart.Clock().SampleTime = Noon + 1.0;  // a day later
     chart.PlotTimerTimer1();
     EXPECT_DOUBLE_EQ(chart.XAxis.Min, Noon + 1.0 + 25 * Ms);
 
     // With auto-scroll off, points never move the view.
     chart.SetAutoScroll(false);
     const double min = chart.XAxis.Min;
-    chart.SampleTime = Noon + 2.0;
+    chart.Clock().SampleTime = Noon + 2.0;
     chart.PlotTimerTimer1();
     EXPECT_EQ(chart.XAxis.Min, min);
 }
@@ -296,10 +308,10 @@ TEST_F(ChartFixture, SwitchingAutoScrollNeverMovesTheView) {
 TEST_F(ChartFixture, ChartWindowReopensOnceAtTheFirstSetup) {
     int shown = 0;
     // The window's show handling runs the set-up again, as the real window does.
-    chart.ShowChartWindow = [&] {
+    QObject::connect(&chart, &StripChart::ReopenRequested, [&] {
         ++shown;
         chart.SetupChart();
-    };
+    });
     settings.Set(SettingKey::ChartOpen, true);
     Select(-1);
     EXPECT_EQ(shown, 0);
@@ -339,17 +351,27 @@ TEST_F(ChartFixture, ClearKeepsTheViewResetRestoresTheMetersRange) {
     EXPECT_EQ(meters[Meter].ChartYMin, -150);  // the record is left to the next key press
 }
 
+// The budget the settings dialog takes: 1 to 1024 MB; anything else changes nothing.
 TEST_F(ChartFixture, DialogChangesApplyAndSaveAtOnce) {
     Select(Meter);
-    EXPECT_TRUE(chart.ChangeRingBufferMB(11));
-    EXPECT_EQ(chart.Channel.Capacity(), 458333);
-    EXPECT_EQ(settings->StripChartRam, 11);
-    EXPECT_EQ(Saved("StripChartRam"), "11");
-    EXPECT_TRUE(chart.StatusText.contains("Buffer Size: 11 MB"));
-    for (qint64 bad : {0LL, -5LL, 1025LL, 2000LL}) {
-        EXPECT_FALSE(chart.ChangeRingBufferMB(bad));
-        EXPECT_EQ(chart.Channel.Capacity(), 458333);
-        EXPECT_EQ(Saved("StripChartRam"), "11");
+    const struct {
+        qint64 mb;
+        bool taken;
+        qint64 points;  // the ring's length afterwards
+        const char *saved;
+    } cases[] = {
+        {11, true, 458333, "11"},        {0, false, 458333, "11"},
+        {-5, false, 458333, "11"},       {1025, false, 458333, "11"},
+        {2000, false, 458333, "11"},     {1024, true, 42666667, "1024"},
+        {1025, false, 42666667, "1024"}, {1, true, 41667, "1"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(StripChart::AcceptsBufferMB(c.mb), c.taken) << c.mb;
+        EXPECT_EQ(chart.ChangeRingBufferMB(c.mb), c.taken) << c.mb;
+        EXPECT_EQ(chart.Channel.Capacity(), c.points) << c.mb;
+        EXPECT_EQ(Saved("StripChartRam"), c.saved) << c.mb;
+        EXPECT_EQ(settings->StripChartRam, QByteArray(c.saved).toInt()) << c.mb;
+        EXPECT_EQ(chart.Status().bufferMB, QByteArray(c.saved).toInt()) << c.mb;
     }
     chart.ChangeTraceColor(0x00FF00);
     EXPECT_EQ(chart.TraceColor, 0x00FF00);
@@ -363,10 +385,11 @@ TEST_F(ChartFixture, StatusTellsTheTruthWhenMemoryRunsOut) {
         chart.PlotTimerTimer1();
     chart.UpdateChartStatus();
     EXPECT_EQ(chart.Channel.Capacity(), 8192);
-    // 8192 points at 25 ms: 205 s.
-    EXPECT_EQ(chart.StatusText,
-              "Update Interval: 25 ms      Buffer Size: 0 MB (limited)        Buffer Time: 0 d 0 "
-              "h 3 m ");
+    // What the ring holds: 8192 points, 0 MB, at 25 ms 205 s.
+    EXPECT_TRUE(chart.Status().limited);
+    EXPECT_EQ(chart.Status().bufferMB, 0);
+    EXPECT_EQ(chart.Status().bufferSeconds, 205);
+    EXPECT_EQ(chart.Status().intervalMs, 25);
 }
 
 TEST_F(ChartFixture, MouseViewChangesSwitchTrackingOffQuietly) {
@@ -376,9 +399,9 @@ TEST_F(ChartFixture, MouseViewChangesSwitchTrackingOffQuietly) {
     EXPECT_FALSE(chart.XAxis.TrackingEnabled);
     EXPECT_EQ(chart.XAxis.Min, Noon - Sec);
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(chart.ScrollText, "Auto Scroll: ON");  // until the next mouse move
+    EXPECT_TRUE(chart.Status().autoScroll);  // until the next mouse move
     chart.UpdateChartStatus();
-    EXPECT_EQ(chart.ScrollText, "Auto Scroll: OFF");
+    EXPECT_FALSE(chart.Status().autoScroll);
     // Not stored in the meter record.
     EXPECT_DOUBLE_EQ(meters[Meter].ChartSpan, 150 * Sec);
 }

@@ -214,8 +214,22 @@ void ReduceTrace(const ChartChannel &ch, SeqRange range, const PixelMap &xm, con
     runs.Flush();
 }
 
+void ReduceTraceInClip(const ChartChannel &channel, const PixelMap &xMap, const PixelMap &yMap,
+                       const QRect &clip, std::vector<QLine> &out) {
+    const double a = xMap.ValueAt(clip.left() - 2);
+    const double b = xMap.ValueAt(clip.right() + 2);
+    ReduceTrace(channel, VisibleSeqRange(channel, std::min(a, b), std::max(a, b)), xMap, yMap, clip,
+                out);
+}
+
 void MapTrace(const ChartChannel &ch, SeqRange range, const PixelMap &xm, const PixelMap &ym,
               std::vector<QPoint> &out) {
     for (qint64 s = range.from; s < range.to; ++s)
         out.emplace_back(xm(ch.XAt(s)), ym(ch.YAt(s)));
+}
+
+void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines) {
+    lines.clear();
+    for (size_t i = 1; i < points.size(); ++i)
+        lines.emplace_back(points[i - 1], points[i]);
 }

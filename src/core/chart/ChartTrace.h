@@ -48,6 +48,16 @@ SeqRange VisibleSeqRange(const ChartChannel &channel, double xLo, double xHi);
 void ReduceTrace(const ChartChannel &channel, SeqRange range, const PixelMap &xMap,
                  const PixelMap &yMap, const QRect &clip, std::vector<QLine> &out);
 
+// Appends the segments that draw every point that can show within clip: ReduceTrace over the
+// points whose joining lines can reach it, a couple of pixels around it included.
+void ReduceTraceInClip(const ChartChannel &channel, const PixelMap &xMap, const PixelMap &yMap,
+                       const QRect &clip, std::vector<QLine> &out);
+
 // Appends every point of [from, to) mapped to pixels, unreduced.
 void MapTrace(const ChartChannel &channel, SeqRange range, const PixelMap &xMap,
               const PixelMap &yMap, std::vector<QPoint> &out);
+
+// Consecutive points joined as separate segments: the picture the reduced trace must equal. Each
+// segment is drawn alone, with both its ends, so that what a segment colours does not depend on
+// the segments around it (a polyline's joins do).
+void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines);

@@ -1,20 +1,21 @@
-// The strip chart's state and logic: the sampling clock and its two timers, the ring buffer, the
-// plot's axes with their tracking, the status texts and the keyboard navigation. The chart
-// window only shows this model and forwards its events to it.
+// The strip chart's model, the view of one meter's readings over time: the ring buffer of points,
+// the plot's axes with their tracking, title and trace colour, the keyboard navigation, the
+// buffer-size rule and the status as values. Its sampling clock (SampleClock) adds the points.
+// Windows show it and forward their events to it; it words nothing and opens no window.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <limits>
+#include <optional>
 
 #include "chart/ChartChannel.h"
+#include "chart/SampleClock.h"
 
 #include "base/Settings.h"
 
+class ChartPacer;
 class MeterTable;
-class QTimer;
 
 // One plot axis, showing Min to Min + Span.
 struct ChartAxis {
@@ -28,33 +29,45 @@ struct ChartAxis {
     QString DateTimeFormat;
 };
 
-class StripChart : public QObject {
+// What the status bar tells, as UpdateChartStatus last found it.
+struct ChartStatus {
+    bool taken = false;  // UpdateChartStatus has run: until then the status bar is blank
+    qint32 intervalMs = 0;
+    qint64 bufferMB = 0;       // the budget, or what the ring holds when memory ran out
+    bool limited = false;      // memory ran out before the ring reached its budget
+    qint64 bufferSeconds = 0;  // the time the ring holds at this interval
+    bool autoScroll = false;
+};
+
+// A buffer time in whole days, hours and minutes.
+struct BufferTime {
+    qint64 days = 0;
+    qint64 hours = 0;
+    qint64 minutes = 0;
+};
+
+class StripChart : public QObject, private SampleSink {
     Q_OBJECT
 
 public:
-    static constexpr int RateIntervalMs = 1000;
     static constexpr qint32 MinRamMB = 1;
     static constexpr qint32 MaxRamMB = 1024;
-    static constexpr double DaysPerMs = 1.1574074074074074e-08;
-    // Windows colours (0x00BBGGRR) of the auto-scroll pane's text.
-    static constexpr qint32 ScrollOnColor = 0x008000;   // green
-    static constexpr qint32 ScrollOffColor = 0xFF0000;  // blue
 
     // The chart settings (interval, buffer budget, trace colour) are changed through settings,
     // and the chart follows every change of them, whoever made it.
     StripChart(MeterTable &meters, Settings &settings, std::function<int()> currentMeter,
                const double &chartSample, qint32 &sampleCount, QObject *parent = nullptr);
 
-    // The clock, as a day number; local time now unless a test sets it.
-    std::function<double()> Now;
-    // The sample ticks' clock in milliseconds; a steady clock unless a test sets it.
-    std::function<qint64()> ClockMs;
-    // Shows the chart window, or brings it to the front when it is shown already.
-    std::function<void()> ShowChartWindow;
-    std::function<bool()> ChartWindowVisible;
+    SampleClock &Clock() { return clock_; }
+    const SampleClock &Clock() const { return clock_; }
 
     // Ring length in points for a budget in MB (24 bytes a point), rounded.
     static qint32 ChartPointsForMB(qint32 mb);
+    // Whether a budget typed in the settings dialog is taken: 1 to 1024 MB.
+    static bool AcceptsBufferMB(qint64 mb) { return mb >= MinRamMB && mb <= MaxRamMB; }
+    // A buffer time in seconds as days, hours and minutes, 31 to 59 left-over seconds rounding
+    // the minutes up.
+    static BufferTime SplitBufferTime(qint64 seconds);
 
     // (Re)starts sampling for the current meter; nothing unless the chart is enabled and a
     // meter is current.
@@ -62,59 +75,37 @@ public:
     // Stores the interval (1 ms at least) as the "ChartInterval" setting; the sample clock
     // follows it.
     void SetChartInterval(qint32 ms);
+    // Takes the status anew (Status) and announces it.
     void UpdateChartStatus();
-    // "<d> d <h> h <m> m " for a buffer time in seconds, the minutes rounded.
-    static QString BufferTimeText(qint64 seconds);
-    // Sample tick: advances the sample clock and adds the latest reading.
-    void PlotTimerTimer1();
-    // The reading behind chartSample has just been updated. The ticks due before it came are
-    // taken with the reading they saw, and a changed reading is taken at the next tick, on time.
+    const ChartStatus &Status() const { return status_; }
+    // The datagram rate, taken by the sample clock's rate tick; none before the first.
+    std::optional<qint32> DatagramRate() const { return clock_.DatagramRate(); }
+
+    // The timers of the sample clock, by the names the rest of the program knows them.
+    void PlotTimerTimer1() { clock_.PlotTimerTimer1(); }
+    void PlotTimerTimer2() { clock_.PlotTimerTimer2(); }
+    bool Enabled1() const { return clock_.Enabled1(); }
+    void SetEnabled1(bool on) { clock_.SetEnabled1(on); }
+    bool Enabled2() const { return clock_.Enabled2(); }
+    void SetEnabled2(bool on) { clock_.SetEnabled2(on); }
+    qint32 Interval1() const { return clock_.Interval1(); }
+    // The reading behind chartSample has just been updated: the ticks due before it are taken
+    // with the reading they saw, and a changed reading gets the wake-up it needs.
     void SampleChanged();
-    // Takes every tick due by now, each with the reading it saw.
-    void CatchUp();
-    // Whoever shows the points asks for the ticks that would change the picture: the tick
-    // whose time reaches x (a new pixel column), or the next one. Ticks nobody asked for are
-    // taken later, all at once, with the reading they saw: a steady reading costs no wake-up.
-    void WakeForSampleAt(double x);
-    void WakeForNextSample();
-    // Set by whoever shows the points: asked, when the reading changes, for the wake-up that
-    // the ticks at the new reading need. Without it, the next tick wakes.
-    std::function<void()> WakeForHeldSample;
-    // Set by whoever shows the points: the sample clock wakes no sooner than this (ClockMs),
-    // as the picture is not redrawn sooner anyway; the ticks due by then are taken together.
-    qint64 WakeNotBeforeMs = std::numeric_limits<qint64>::min();
-    // The reading the ticks not yet taken will take.
-    double HeldSample() const { return heldSample_; }
-    // When (ClockMs) the sample clock is set to wake; -1 when it sleeps until asked.
-    qint64 WakeDueMs() const;
-    // Rate tick: shows the datagram rate, puts the clock back on the wall clock, starts timer 1.
-    void PlotTimerTimer2();
 
-    // The two timers of the sampling clock.
-    bool Enabled1() const;
-    void SetEnabled1(bool on);
-    bool Enabled2() const;
-    void SetEnabled2(bool on);
-    qint32 Interval1() const { return interval1_; }
-    // The rate tick's period; 1000 ms, shorter only in tests.
-    void SetInterval2(int ms);
-
-    double SampleTime = 0.0;  // day number of the last point or re-synchronisation
-    double SampleStep = 0.0;  // the interval in days
+    // The pacer of the picture that shows this chart on screen, while it does (nullptr when
+    // none does): the sample clock then wakes for the ticks it says the picture can show;
+    // without one, at the next tick a changed reading needs.
+    void SetPacer(ChartPacer *pacer) { pacer_ = pacer; }
+    // Sets the sample clock's next wake-up: the pacer's, or the next tick.
+    void RequestWake();
 
     ChartChannel Channel{10000};
     ChartAxis XAxis;
     ChartAxis YAxis;
     QString TitleCaption;
     int TitleFontSize = 8;
-    qint32 TraceColor = 0x800000;  // navy until the first set-up
-
-    // Texts of the status bar and the "Auto Scroll" check, as UpdateChartStatus left them.
-    QString StatusText;
-    QString RateText;
-    QString ScrollText;
-    qint32 ScrollFontColor = ScrollOffColor;
-    bool AutoScrollChecked = false;
+    qint32 TraceColor = 0x800000;  // the "ChartTraceColor" value; navy until the first set-up
 
     // Auto-scroll is the X axis' tracking; switching it never moves the view.
     void SetAutoScroll(bool on);
@@ -142,7 +133,7 @@ public:
 
     // Ring length from the buffer budget (kept within 1..1024 MB).
     void ApplyRingBufferSize();
-    // A new budget from the settings dialog; false (nothing changes) outside 1..1024.
+    // A new budget from the settings dialog; false (nothing changes) unless AcceptsBufferMB.
     bool ChangeRingBufferMB(qint64 mb);
     void ChangeTraceColor(qint32 color);
 
@@ -164,17 +155,19 @@ public:
     quint64 Revision() const { return revision_; }
 
 signals:
-    // The status texts or the "Auto Scroll" check changed.
+    // The status (Status, DatagramRate) changed.
     void StatusChanged();
     // Anything the plot shows changed (Revision moved on), other than by a sample tick.
     void Changed();
-    // A sample tick added its point: the plot may follow at once, as the tick is complete.
+    // Sample ticks added their points: the plot may follow at once, as each tick is complete.
     void Sampled();
+    // The first set-up with "ChartOpen" set: the chart window is to be shown (once per run).
+    void ReopenRequested();
 
 private:
+    void AddSample(double x, double y) override;
     void OnSettingChanged(SettingKey key);
     void ApplyChartInterval();
-    void AddPoint(double x, double y);
     void StoreView();
     void Touch() {
         ++revision_;
@@ -186,23 +179,9 @@ private:
     MeterTable &meters_;
     Settings &settings_;
     std::function<int()> currentMeter_;
-    const double &chartSample_;
-    qint32 &sampleCount_;
-    bool TakeDueTicks();
-    void WakeAt(qint64 ms);
-    void OnSampleTimer();
-    void TakeTick(double y);
-
-    // Timer 1 ticks every ChartInterval from the moment it was enabled, in sampleClock_ time;
-    // sampleTimer_ wakes the program only for the ticks somebody needs to see now.
-    QTimer *sampleTimer_ = nullptr;
-    QElapsedTimer sampleClock_;
-    bool sampling_ = false;
-    qint64 nextDueMs_ = 0;         // when the first tick not yet taken was due
-    qint64 wakeMs_ = -1;           // when sampleTimer_ is set to wake, -1 when it is not
-    double heldSample_ = 0;        // the reading since the last catch-up
-    QTimer *rateTimer_ = nullptr;  // timer 2: the datagram rate, once a second
-    qint32 interval1_ = 0;
+    SampleClock clock_;
+    ChartPacer *pacer_ = nullptr;
+    ChartStatus status_;
     quint64 revision_ = 0;
     bool reopened_ = false;
 };

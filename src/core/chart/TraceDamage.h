@@ -25,8 +25,9 @@ public:
     // Whether the newest column's run is drawn through, with nothing new since, over the row of
     // y: then another point at y changes nothing unless it lands in another column.
     bool NewestRunCovers(const ChartChannel &channel, double y);
-    // The pixel column of x in the last drawing.
+    // The pixel column of x in the last drawing, and the time axis' map it was drawn with.
     int Column(double x) const { return xMap_(x); }
+    const PixelMap &XMap() const { return xMap_; }
 
     // Beyond this many new points at once, the whole trace is taken as changed.
     static constexpr qint64 MaxTracked = 65536;

@@ -14,19 +14,10 @@ PixelMap AxisPixelMap(const QCPAxis *axis) {
     return m;
 }
 
-void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines) {
-    lines.clear();
-    for (size_t i = 1; i < points.size(); ++i)
-        lines.emplace_back(points[i - 1], points[i]);
-}
-
 void DrawTrace(QPainter &painter, const ChartChannel &channel, const PixelMap &xMap,
                const PixelMap &yMap, const QRect &clip, const QPen &pen, TraceScratch &scratch) {
-    const double a = xMap.ValueAt(clip.left() - 2);
-    const double b = xMap.ValueAt(clip.right() + 2);
-    const SeqRange range = VisibleSeqRange(channel, std::min(a, b), std::max(a, b));
     scratch.lines.clear();
-    ReduceTrace(channel, range, xMap, yMap, clip, scratch.lines);
+    ReduceTraceInClip(channel, xMap, yMap, clip, scratch.lines);
     if (scratch.lines.empty()) return;
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(pen);
@@ -35,7 +26,7 @@ void DrawTrace(QPainter &painter, const ChartChannel &channel, const PixelMap &x
 
 ChannelPlottable::ChannelPlottable(QCPAxis *keyAxis, QCPAxis *valueAxis,
                                    const ChartChannel &channel)
-    : QCPAbstractPlottable(keyAxis, valueAxis), channel_(channel) {
+    : QcpPlottableAdapter(keyAxis, valueAxis), channel_(channel) {
     setAntialiased(false);
     setSelectable(QCP::stNone);
 }
@@ -62,7 +53,7 @@ QCPRange ChannelPlottable::getValueRange(bool &foundRange, QCP::SignDomain,
 }
 
 QPen ChannelPlottable::TracePen(bool screen) const {
-    QPen pen = mPen;
+    QPen pen = this->pen();
     // Exports get a real line width; the screen a one-pixel cosmetic line.
     pen.setWidthF(screen ? 0.0 : 1.0);
     pen.setCapStyle(Qt::SquareCap);
@@ -70,31 +61,30 @@ QPen ChannelPlottable::TracePen(bool screen) const {
 }
 
 QRect ChannelPlottable::TraceClip() const {
-    // As QCPLayer::draw clips each of its layerables.
-    return clipRect().translated(0, -1);
+    return LayerClip();
 }
 
 void ChannelPlottable::draw(QCPPainter *painter) {
     // The layer saves and restores the painter around each of its layerables.
-    if (!mKeyAxis || !mValueAxis) return;
+    if (!keyAxis() || !valueAxis()) return;
     const bool screen = !painter->modes().testFlag(QCPPainter::pmNoCaching);
     if (screen && paintedByPlot_) return;
-    DrawTrace(*painter, channel_, AxisPixelMap(mKeyAxis.data()), AxisPixelMap(mValueAxis.data()),
-              clipRect(), TracePen(screen), scratch_);
+    DrawTrace(*painter, channel_, AxisPixelMap(keyAxis()), AxisPixelMap(valueAxis()), LayerRect(),
+              TracePen(screen), scratch_);
 }
 
 void ChannelPlottable::PaintOnScreen(QPainter &painter, const QRect &region) {
-    if (!mKeyAxis || !mValueAxis || !realVisibility()) return;
+    if (!keyAxis() || !valueAxis() || !realVisibility()) return;
     const QRect clip = TraceClip() & region;
     if (clip.isEmpty()) return;
     // The painter is the plot's own, for this paint: only the clip needs undoing.
     painter.setClipRect(clip);
-    DrawTrace(painter, channel_, AxisPixelMap(mKeyAxis.data()), AxisPixelMap(mValueAxis.data()),
-              clip, TracePen(true), scratch_);
+    DrawTrace(painter, channel_, AxisPixelMap(keyAxis()), AxisPixelMap(valueAxis()), clip,
+              TracePen(true), scratch_);
     painter.setClipping(false);
 }
 
 void ChannelPlottable::drawLegendIcon(QCPPainter *painter, const QRectF &rect) const {
-    painter->setPen(mPen);
+    painter->setPen(pen());
     painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
 }

@@ -2,13 +2,13 @@
 // were added, reduced to a few segments per pixel column (see ChartTrace).
 #pragma once
 
-#include <qcustomplot.h>
 #include <QLine>
 #include <QPen>
 #include <QRect>
 #include <vector>
 
 #include "chart/ChartTrace.h"
+#include "ui/chart/QcpAdapter.h"
 
 class ChartChannel;
 class QPainter;
@@ -21,17 +21,12 @@ struct TraceScratch {
     std::vector<QLine> lines;
 };
 
-// Consecutive points joined as separate segments: the picture the reduced trace must equal. Each
-// segment is drawn alone, with both its ends, so that what a segment colours does not depend on
-// the segments around it (a polyline's joins do).
-void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines);
-
 // Draws the points that can show within clip, aliased, with pen; leaves the painter's render
 // hints and pen changed.
 void DrawTrace(QPainter &painter, const ChartChannel &channel, const PixelMap &xMap,
                const PixelMap &yMap, const QRect &clip, const QPen &pen, TraceScratch &scratch);
 
-class ChannelPlottable : public QCPAbstractPlottable {
+class ChannelPlottable : public QcpPlottableAdapter {
 public:
     ChannelPlottable(QCPAxis *keyAxis, QCPAxis *valueAxis, const ChartChannel &channel);
 

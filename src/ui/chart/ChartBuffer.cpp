@@ -19,9 +19,9 @@ void ChartBuffer::PlanPartial(const QRect &moved, int dx, const QRect &cleared,
 
 void ChartBuffer::reallocateBuffer() {
     setInvalidated();
-    image_ = QImage(mSize * mDevicePixelRatio,
+    image_ = QImage(size() * devicePixelRatio(),
                     opaque_ ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    image_.setDevicePixelRatio(mDevicePixelRatio);
+    image_.setDevicePixelRatio(devicePixelRatio());
     image_.fill(opaque_ ? fill_ : QColor(Qt::transparent));  // shown as such until drawn
     view_ = QImage();
     lost_ = true;
@@ -31,7 +31,7 @@ void ChartBuffer::clear(const QColor &) {
     const QColor fill = opaque_ ? fill_ : QColor(Qt::transparent);
     const QRect all = image_.rect();
     // Partial redraws work in device pixels equal to the plot's.
-    const bool partial = plan_.partial && !lost_ && mDevicePixelRatio == 1.0 &&
+    const bool partial = plan_.partial && !lost_ && devicePixelRatio() == 1.0 &&
                          (plan_.moved.isEmpty() || all.contains(plan_.moved)) &&
                          all.contains(plan_.drawn) && plan_.drawn.contains(plan_.cleared);
     if (!partial) {

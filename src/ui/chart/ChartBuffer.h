@@ -22,7 +22,7 @@ public:
     void PlanWhole() { plan_ = Plan(); }
     // Holds a whole drawing of that size, in pixels equal to the plot's.
     bool Holds(const QSize &size) const {
-        return !lost_ && mSize == size && mDevicePixelRatio == 1.0;
+        return !lost_ && this->size() == size && devicePixelRatio() == 1.0;
     }
     // The part the last clear() left to draw: the whole buffer or the planned part.
     QRect Drawing() const { return drawing_; }

@@ -18,13 +18,6 @@
 namespace {
 const QColor GridColor(64, 128, 128);
 
-// QCPAxis works out its ticks in a protected member, which its axis rect calls for every axis
-// at each layout: a scroll needs it for the time axis alone.
-struct AxisTicks : QCPAxis {
-    using QCPAxis::setupTickVectors;
-};
-constexpr void (QCPAxis::*SetUpTicks)() = &AxisTicks::setupTickVectors;
-
 // A range QCustomPlot accepts: a span of 0 (a meter whose High equals its Low) or a broken
 // value shows one unit around Min instead of being refused.
 QCPRange ShownRange(double min, double span) {
@@ -54,19 +47,22 @@ public:
 
     QSize minimumOuterSizeHint() const override {
         const QSize size = TextSize();
-        return {size.width() + mMargins.left() + mMargins.right(),
-                size.height() + mMargins.top() + mMargins.bottom()};
+        const QMargins m = margins();
+        return {size.width() + m.left() + m.right(), size.height() + m.top() + m.bottom()};
     }
     QSize maximumOuterSizeHint() const override {
-        return {QWIDGETSIZE_MAX, TextSize().height() + mMargins.top() + mMargins.bottom()};
+        const QMargins m = margins();
+        return {QWIDGETSIZE_MAX, TextSize().height() + m.top() + m.bottom()};
     }
 
 private:
     QSize TextSize() const {
-        if (measuredText_ != mText || measuredFont_ != mFont) {
-            measuredText_ = mText;
-            measuredFont_ = mFont;
-            measured_ = QFontMetrics(mFont).boundingRect(0, 0, 0, 0, Qt::AlignCenter, mText).size();
+        const QString text = this->text();
+        const QFont font = this->font();
+        if (measuredText_ != text || measuredFont_ != font) {
+            measuredText_ = text;
+            measuredFont_ = font;
+            measured_ = QFontMetrics(font).boundingRect(0, 0, 0, 0, Qt::AlignCenter, text).size();
         }
         return measured_;
     }
@@ -110,7 +106,7 @@ QString DayTicker::getTickLabel(double tick, const QLocale &, QChar, int) {
 }
 
 ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
-    : QCustomPlot(parent), chart_(chart), ticker_(new DayTicker) {
+    : QcpPlotAdapter(parent), chart_(chart), ticker_(new DayTicker) {
     setBackground(Qt::white);
     // Every paint covers its whole region, so nothing beneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -153,10 +149,11 @@ ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
     removeLayer(layer(QStringLiteral("overlay")));
     xAxis->layer()->setMode(QCPLayer::lmBuffered);
     // Buffers of its own for the two: the lower one opaque, both able to scroll.
-    mPaintBuffers.clear();
+    PaintBufferList buffers;
     for (const bool opaque : {true, false})
-        mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+        buffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
             new ChartBuffer(viewport().size(), devicePixelRatioF(), opaque)));
+    ReplacePaintBuffers(buffers);
     Channel1->SetPaintedByPlot(true);
     connect(this, &QCustomPlot::afterReplot, this, [this] { AfterDraw(0); });
 
@@ -182,7 +179,8 @@ std::pair<QCPRange, QCPRange> ChartPlot::ModelRanges() const {
 
 bool ChartPlot::ChangePending() {
     const auto [xRange, yRange] = ModelRanges();
-    return xAxis->range() != xRange || yAxis->range() != yRange || damage_.Pending(chart_.Channel);
+    return xAxis->range() != xRange || yAxis->range() != yRange ||
+           pacer_.DamagePending(chart_.Channel);
 }
 
 bool ChartPlot::SyncFromModel() {
@@ -269,19 +267,19 @@ void ChartPlot::Redraw() {
 }
 
 ChartBuffer *ChartPlot::Buffer(int index) const {
-    return index < mPaintBuffers.size()
-               ? dynamic_cast<ChartBuffer *>(mPaintBuffers.at(index).data())
-               : nullptr;
+    const PaintBufferList &buffers = PaintBuffers();
+    return index < buffers.size() ? dynamic_cast<ChartBuffer *>(buffers.at(index).data()) : nullptr;
 }
 
 void ChartPlot::updateLayout() {
     // A scroll keeps the layout: only the time axis moved, and its labels keep their height.
     if (scrollDrawing_) return;
     QCustomPlot::updateLayout();
-    if (!mReplotting) return;
+    if (!Replotting()) return;
     AnchorDots();
+    const QBrush background = BackgroundBrush();
     const QColor fill =
-        mBackgroundBrush.style() == Qt::SolidPattern ? mBackgroundBrush.color() : QColor(Qt::white);
+        background.style() == Qt::SolidPattern ? background.color() : QColor(Qt::white);
     for (int i = 0; ChartBuffer *buffer = Buffer(i); ++i) {
         buffer->SetFill(fill);
         buffer->PlanWhole();
@@ -289,7 +287,7 @@ void ChartPlot::updateLayout() {
 }
 
 void ChartPlot::AfterDraw(int scrolled) {
-    damage_.Reset(chart_.Channel, AxisPixelMap(xAxis), AxisPixelMap(yAxis), Channel1->TraceClip());
+    pacer_.Drawn(chart_.Channel, AxisPixelMap(xAxis), AxisPixelMap(yAxis), Channel1->TraceClip());
     drawn_ = {true, viewport(), DataRect()->rect(), xAxis->range(), yAxis->range(), looks_};
     lastScroll_ = scrolled;
 }
@@ -303,14 +301,14 @@ bool ChartPlot::DrawScrolled() {
     const int dx = ScrolledColumns();
     if (dx == 0) return false;
     // New points not yet painted, where they were.
-    const QRect pending = damage_.Take(chart_.Channel);
+    const QRect pending = pacer_.TakeDamage(chart_.Channel);
 
     // The layers: below, the grid, clipped as the layers clip it, moves, and the columns that
     // came into view are cleared and drawn, from a column where the dotted lines' dots fall as in
     // a whole draw (drawn again over themselves, the opaque aliased lines come out the same).
     // Above, the band of the time axis is drawn again.
     // The ticks for the time axis' new range; the value axis' stand with its range.
-    (xAxis->*SetUpTicks)();
+    SetUpTicks(xAxis);
     AnchorDots();
     const QRect grid = DataRect()->rect().translated(0, -1) & viewport();
     const QRect exposed = dx < 0 ? QRect(grid.right() + dx + 1, grid.top(), -dx, grid.height())
@@ -334,9 +332,9 @@ bool ChartPlot::DrawScrolled() {
         // it share the lower one. The others' layerables are taken off their layers meanwhile
         // (hiding a layer would hide the grids with the axes they belong to).
         QList<QPair<QCPLayer *, QList<QCPLayerable *>>> away;
-        for (QCPLayer *layer : std::as_const(mLayers))
-            if ((layer->mode() == QCPLayer::lmBuffered) != (buffer == above))
-                away.append({layer, layer->children()});
+        for (int i = 0; i < layerCount(); ++i)
+            if (QCPLayer *l = layer(i); (l->mode() == QCPLayer::lmBuffered) != (buffer == above))
+                away.append({l, l->children()});
         // The band of the time axis is clear of the title, and of the value axis' label when
         // that is short enough: neither is laid out and drawn only to be cut away.
         const bool band = buffer == above;
@@ -349,7 +347,7 @@ bool ChartPlot::DrawScrolled() {
             for (QCPLayerable *child : children)
                 child->setLayer(static_cast<QCPLayer *>(nullptr));
         if (const std::unique_ptr<QCPPainter> painter(buffer->startPainting()); painter->isActive())
-            QCustomPlot::draw(painter.get());
+            DrawLayers(painter.get());
         for (const auto &[layer, children] : std::as_const(away))
             for (QCPLayerable *child : children)
                 child->setLayer(layer);
@@ -551,21 +549,7 @@ void ChartPlot::AnchorDots() {
 }
 
 QRect ChartPlot::TakeTraceDamage() {
-    return damage_.Take(chart_.Channel);
-}
-
-void ChartPlot::AskForNextSample() {
-    const ChartChannel &ch = chart_.Channel;
-    // Ticks at the held reading that land in the newest column, over rows its run already
-    // coloured, change nothing: the wake-up waits for the first tick in the next column. The
-    // ticks run forward until the clock is put back, which asks again.
-    if (ch.TailSeq() > ch.HeadSeq() && damage_.NewestRunCovers(ch, chart_.HeldSample()) &&
-        damage_.Column(chart_.SampleTime + chart_.SampleStep) == damage_.Column(ch.LastX())) {
-        const PixelMap x = AxisPixelMap(xAxis);
-        chart_.WakeForSampleAt(x.ValueAt(x(ch.LastX()) + 0.5));
-    } else {
-        chart_.WakeForNextSample();
-    }
+    return pacer_.TakeDamage(chart_.Channel);
 }
 
 void ChartPlot::paintEvent(QPaintEvent *event) {
@@ -575,12 +559,14 @@ void ChartPlot::paintEvent(QPaintEvent *event) {
     const ChartBuffer *above = Buffer(1);
     if (!below || !above || Buffer(2)) {
         // Layers arranged otherwise: the trace between the last buffer and those below it.
-        if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
-        const int last = int(mPaintBuffers.size()) - 1;
+        const PaintBufferList &buffers = PaintBuffers();
+        const QBrush background = BackgroundBrush();
+        if (background.style() != Qt::NoBrush) painter.fillRect(viewport(), background);
+        const int last = int(buffers.size()) - 1;
         for (int i = 0; i < last; ++i)
-            mPaintBuffers.at(i)->draw(&painter);
+            buffers.at(i)->draw(&painter);
         Channel1->PaintOnScreen(painter, event->rect());
-        if (last >= 0) mPaintBuffers.at(last)->draw(&painter);
+        if (last >= 0) buffers.at(last)->draw(&painter);
         return;
     }
     auto copy = [&](const QImage &image, const QRect &part) {

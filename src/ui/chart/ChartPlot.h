@@ -2,14 +2,14 @@
 // and a value axis, a title, grids, mouse scrolling and zooming; shows a StripChart model.
 #pragma once
 
-#include <qcustomplot.h>
 #include <QSharedPointer>
 
 #include <limits>
 #include <utility>
 #include "ui/common/ColorScheme.h"
 
-#include "chart/TraceDamage.h"
+#include "chart/ChartPacer.h"
+#include "ui/chart/QcpAdapter.h"
 
 class ChannelPlottable;
 class ChartBuffer;
@@ -28,7 +28,7 @@ protected:
                          int precision) override;
 };
 
-class ChartPlot : public QCustomPlot {
+class ChartPlot : public QcpPlotAdapter {
     Q_OBJECT
 
 public:
@@ -57,9 +57,8 @@ public:
     // they changed pixels of the trace (which then wait for TakeTraceDamage). Texts, fonts
     // and colours are not looked at: their changes ask for a redraw of their own.
     bool ChangePending();
-    // Asks the chart for the next tick that can change the trace with the readings alone: the
-    // next one, or once the newest column is drawn through, the first in the next column.
-    void AskForNextSample();
+    // The pace of this plot's picture: what it drew, and what new points changed of it since.
+    ChartPacer &Pacer() { return pacer_; }
 
     ChannelPlottable *Channel1 = nullptr;
     QCPTextElement *Title = nullptr;
@@ -119,7 +118,7 @@ private:
         qint64 traceColor = std::numeric_limits<qint64>::min();  // none yet
     } applied_;
     const QString noLabel_;
-    TraceDamage damage_;
+    ChartPacer pacer_;
     // What the cached layers show, to tell whether the next draw may scroll them.
     struct Drawn {
         bool valid = false;

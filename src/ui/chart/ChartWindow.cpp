@@ -20,10 +20,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "chart/ChartCsvExport.h"
-#include "chart/StripChart.h"
+#include "chart/ChartPacer.h"
 #include "ui/chart/ChartPlot.h"
 #include "ui/chart/ChartSave.h"
 #include "ui/chart/ChartSettingsDialog.h"
@@ -88,6 +87,7 @@ TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow, const QByteAr
     connect(&chart_, &StripChart::Changed, this, &TPlot::ScheduleRedraw);
     connect(&chart_, &StripChart::Sampled, this, &TPlot::FollowSample);
     connect(&chart_, &StripChart::StatusChanged, this, &TPlot::RefreshStatus);
+    connect(&chart_, &StripChart::ReopenRequested, this, &TPlot::ShowChartWindow);
     connect(XYplot, &ChartPlot::MouseMoveDataView, this, &TPlot::XYplotMouseMoveDataView);
 
     // Key preview: the window sees every key before its controls do.
@@ -97,22 +97,11 @@ TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow, const QByteAr
     XYplot->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(XYplot);
 
-    chart_.ShowChartWindow = [this] { ShowChartWindow(); };
-    chart_.ChartWindowVisible = [this] { return isVisible(); };
-    chart_.WakeForHeldSample = [this] {
-        if (isVisible())
-            XYplot->AskForNextSample();
-        else
-            chart_.WakeForNextSample();
-    };
     RefreshStatus();
 }
 
 TPlot::~TPlot() {
-    chart_.ShowChartWindow = nullptr;
-    chart_.ChartWindowVisible = nullptr;
-    chart_.WakeForHeldSample = nullptr;
-    chart_.WakeNotBeforeMs = std::numeric_limits<qint64>::min();
+    chart_.SetPacer(nullptr);  // the picture goes with the window
 }
 
 void TPlot::BuildStatusBar() {
@@ -131,8 +120,8 @@ void TPlot::BuildStatusBar() {
         pane->setFrameShape(QFrame::StyledPanel);
     // Fixed widths that hold their widest text with a little space on either side, so that the
     // panes never shift as the texts change; a fallback font may need more than the design widths.
-    FitPaneWidth(RatePane, QStringLiteral("Samples/Sec: 9999"), RatePaneWidth);
-    FitPaneWidth(ScrollPane, QStringLiteral("Auto Scroll: OFF"), ScrollPaneWidth);
+    FitPaneWidth(RatePane, RateText(9999), RatePaneWidth);
+    FitPaneWidth(ScrollPane, ScrollText(false), ScrollPaneWidth);
     row->addWidget(StatusPane, 1);
     row->addWidget(RatePane);
     row->addWidget(ScrollPane);
@@ -181,6 +170,8 @@ void TPlot::setVisible(bool visible) {
 void TPlot::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
+    // While shown, the sample clock wakes for the ticks this picture can show.
+    chart_.SetPacer(&Pacer());
     shownOnce_ = true;
     if (keepsPlacement_) formState_.Restore();
     FormShow();
@@ -188,7 +179,9 @@ void TPlot::showEvent(QShowEvent *event) {
 
 void TPlot::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
-    if (!event->spontaneous()) redrawTimer_->stop();
+    if (event->spontaneous()) return;
+    redrawTimer_->stop();
+    chart_.SetPacer(nullptr);
 }
 
 void TPlot::closeEvent(QCloseEvent *event) {
@@ -231,7 +224,7 @@ void TPlot::Active1Click() {
 
 void TPlot::ToggleActive() {
     active_ = !active_;
-    if (!active_) chart_.CatchUp();  // the ticks due before the pause keep their points
+    if (!active_) chart_.Clock().CatchUp();  // the ticks due before the pause keep their points
     chart_.SetEnabled1(active_);
     chart_.SetEnabled2(active_);
     Active1->setChecked(active_);
@@ -301,42 +294,62 @@ void TPlot::ApplyColours(const ColorScheme &scheme) {
     RefreshStatus();
 }
 
+QString TPlot::BufferTimeText(qint64 seconds) {
+    const BufferTime t = StripChart::SplitBufferTime(seconds);
+    return tr("%1 d %2 h %3 m ").arg(t.days).arg(t.hours).arg(t.minutes);
+}
+
+QString TPlot::StatusText(const ChartStatus &status) {
+    const QString size = status.limited ? tr("%1 MB (limited)").arg(status.bufferMB)
+                                        : tr("%1 MB").arg(status.bufferMB);
+    return tr("Update Interval: %1 ms      Buffer Size: %2        Buffer Time: %3")
+        .arg(status.intervalMs)
+        .arg(size, BufferTimeText(status.bufferSeconds));
+}
+
+QString TPlot::RateText(std::optional<qint32> rate) {
+    return rate ? tr("Samples/Sec: %1").arg(*rate) : QString();
+}
+
+QString TPlot::ScrollText(bool autoScroll) {
+    return autoScroll ? tr("Auto Scroll: ON") : tr("Auto Scroll: OFF");
+}
+
 void TPlot::RefreshStatus() {
-    StatusPane->setText(chart_.StatusText);
-    RatePane->setText(chart_.RateText);
-    ScrollPane->setText(chart_.ScrollText);
+    const ChartStatus &status = chart_.Status();
+    StatusPane->setText(status.taken ? StatusText(status) : QString());
+    RatePane->setText(RateText(chart_.DatagramRate()));
+    ScrollPane->setText(status.taken ? ScrollText(status.autoScroll) : QString());
     QPalette p = ScrollPane->palette();
     // Green when on, blue when off: in the shades that read on the status bar's background.
-    p.setColor(QPalette::WindowText, chart_.ScrollFontColor == StripChart::ScrollOnColor
-                                         ? colours_.scrollOn
-                                         : colours_.scrollOff);
+    p.setColor(QPalette::WindowText, status.autoScroll ? colours_.scrollOn : colours_.scrollOff);
     ScrollPane->setPalette(p);
-    AutoScroll1->setChecked(chart_.AutoScrollChecked);
+    AutoScroll1->setChecked(status.autoScroll);
 }
 
 bool TPlot::RedrawPending() const {
     return redrawTimer_->isActive();
 }
 
-qint64 TPlot::RedrawWaitMs() const {
-    // The chart's clock, which the sample clock's wake-ups follow too. One put back (by a test)
-    // waits no longer than an interval.
-    if (!redrawnAtMs_) return 0;
-    const qint64 since = chart_.ClockMs() - *redrawnAtMs_;
-    return std::clamp<qint64>(RedrawIntervalMs - since, 0, RedrawIntervalMs);
+ChartPacer &TPlot::Pacer() {
+    return XYplot->Pacer();
+}
+
+qint64 TPlot::ClockMs() const {
+    // The chart's clock, which the sample clock's wake-ups follow too.
+    return chart_.Clock().ClockMs();
 }
 
 void TPlot::MarkRedrawn() {
-    redrawnAtMs_ = chart_.ClockMs();
     // A tick sooner than the next redraw could show waits with its wake-up until then.
-    chart_.WakeNotBeforeMs = *redrawnAtMs_ + RedrawIntervalMs;
+    Pacer().Redrawn(ClockMs());
 }
 
 void TPlot::ScheduleRedraw() {
     // Nothing polls: a change starts one wait, to its end when several changes make one
     // command, and at least until the last redraw is old enough.
     if (!isVisible() || redrawTimer_->isActive()) return;
-    redrawTimer_->start(int(RedrawWaitMs()));
+    redrawTimer_->start(int(Pacer().RedrawWaitMs(ClockMs())));
 }
 
 void TPlot::FollowSample() {
@@ -344,13 +357,13 @@ void TPlot::FollowSample() {
     // wake-up of its own, unless the last redraw is too recent. Then only points that change
     // the screen wait for a redraw; the others only ask for the next tick worth a look.
     if (!isVisible() || redrawTimer_->isActive()) return;
-    const qint64 wait = RedrawWaitMs();
+    const qint64 wait = Pacer().RedrawWaitMs(ClockMs());
     if (wait == 0)
         RedrawIfChanged();
     else if (XYplot->ChangePending())
         redrawTimer_->start(int(wait));
     else
-        XYplot->AskForNextSample();
+        chart_.RequestWake();
 }
 
 void TPlot::RedrawIfChanged() {
@@ -367,7 +380,7 @@ void TPlot::RedrawIfChanged() {
         }
     }
     // The sample clock wakes the program only for the ticks the picture can show.
-    if (isVisible()) XYplot->AskForNextSample();
+    if (isVisible()) chart_.RequestWake();
 }
 
 QPrinter &TPlot::Printer() {
@@ -474,7 +487,7 @@ void TPlot::SaveChartAs(const QString &path, SaveFormat format) {
         case SaveFormat::CsvWhole:
             break;
     }
-    chart_.CatchUp();  // the points of ticks due that the picture did not need yet
+    chart_.Clock().CatchUp();  // the points of ticks due that the picture did not need yet
     const ChartChannel &ch = chart_.Channel;
     const bool whole = format == SaveFormat::CsvWhole;
     const double xLo = whole ? -HUGE_VAL : chart_.XAxis.Min;

@@ -1,5 +1,6 @@
 // The chart window: the plot, a three-pane status bar and the plot's popup menu. It shows the
-// StripChart model, sends it keys, menu commands and mouse view changes, and prints the chart.
+// StripChart model in words and colours of its own, sends it keys, menu commands and mouse view
+// changes, redraws at the pace its plot's ChartPacer sets, and prints the chart.
 #pragma once
 
 #include <QLabel>
@@ -7,6 +8,8 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+
+#include "chart/StripChart.h"
 
 #include "ui/common/ColorScheme.h"
 #include "ui/common/FormState.h"
@@ -19,7 +22,6 @@ class QMenu;
 class QPrinter;
 class QProgressDialog;
 class QTimer;
-class StripChart;
 class TPlotDlg;
 
 // A status pane that reports clicks.
@@ -42,12 +44,10 @@ class TPlot : public QWidget {
 public:
     static constexpr int ClientWidth = 752;
     static constexpr int ClientHeight = 339;
-    // Redraws and repaints follow changes at most this often (about 30 a second).
-    static constexpr int RedrawIntervalMs = 34;
 
-    // Also makes itself the model's chart window (ShowChartWindow, ChartWindowVisible).
-    // section: where its placement is kept in the settings file; empty keeps none (its owner
-    // keeps it).
+    // Shows chart, and shows itself when the chart asks to be reopened; while shown, its plot
+    // paces the chart's sample clock. section: where its placement is kept in the settings file;
+    // empty keeps none (its owner keeps it).
     TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow,
           const QByteArray &section = "Chart");
     ~TPlot() override;
@@ -96,6 +96,13 @@ public:
 
     // Shows the window, or brings it to the front when it is shown already.
     void ShowChartWindow();
+
+    // The status bar's texts, worded from the chart's status.
+    static QString StatusText(const ChartStatus &status);
+    static QString RateText(std::optional<qint32> rate);
+    static QString ScrollText(bool autoScroll);
+    // "<d> d <h> h <m> m " for a buffer time in seconds, the minutes rounded.
+    static QString BufferTimeText(qint64 seconds);
     // Whether the chart counts as sampling, for "Active".
     bool ActiveFlag() const { return active_; }
 
@@ -136,9 +143,9 @@ private:
     void ScheduleRedraw();
     void FollowSample();
     void RedrawIfChanged();
-    // How long a redraw must wait, after the last one, to keep to the interval (0: none).
-    qint64 RedrawWaitMs() const;
     void MarkRedrawn();
+    ChartPacer &Pacer();
+    qint64 ClockMs() const;
     void SaveAsChosen(const QString &path, SaveFormat format);
     void CsvSaveFinished(int outcome, const QString &error);
 
@@ -152,7 +159,6 @@ private:
     QPointer<QProgressDialog> progress_;  // of the CSV file being written
     QString csvPath_;
     QTimer *redrawTimer_ = nullptr;
-    std::optional<qint64> redrawnAtMs_;  // the last redraw, in the chart's clock
     quint64 drawnRevision_ = ~quint64(0);
     int redraws_ = 0;
     int repaints_ = 0;

@@ -514,7 +514,7 @@ TEST(EndToEnd, MeterWindowsShareOneStreamAndComeBackAfterARestart) {
     EXPECT_EQ(swr->Chart()->YAxis.Title, QStringLiteral("SWR"));
     EXPECT_TRUE(swr->Plot()->windowTitle().contains("SWR"));
     swr->Chart()->PlotTimerTimer2();  // a rate tick: the datagrams that carried its meter
-    EXPECT_EQ(swr->Chart()->RateText, QStringLiteral("Samples/Sec: 1"));
+    EXPECT_EQ(swr->Plot()->RatePane->text(), QStringLiteral("Samples/Sec: 1"));
 
     // Each window has its own response and extremes.
     swr->Panel->Average1->trigger();

@@ -13,6 +13,7 @@
 #include "chart/ChartTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/chart/ChartSettingsDialog.h"
+#include "ui/chart/ChartWindow.h"
 #include "ui/common/RangeSpinBox.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST_F(PlotDialog, ChoosingAnIntervalAppliesAndSavesAtOnce) {
     EXPECT_EQ(Saved("ChartInterval"), "1000");
     // 40 times the buffer time of 25 ms.
     EXPECT_EQ(
-        chart.StatusText,
+        TPlot::StatusText(chart.Status()),
         "Update Interval: 1000 ms      Buffer Size: 10 MB        Buffer Time: 4 d 19 h 44 m ");
     EXPECT_EQ(chart.Channel.Count(), 30);  // the points stay
     EXPECT_TRUE(dlg->isVisible());
@@ -138,7 +139,7 @@ TEST_F(PlotDialog, SpinButtonsStepWithinRange) {
     QTest::keyClick(dlg->RamEdit, Qt::Key_Up);
     EXPECT_EQ(settings->StripChartRam, 11);
     EXPECT_EQ(chart.Channel.Capacity(), 458333);
-    EXPECT_TRUE(chart.StatusText.contains("Buffer Size: 11 MB"));
+    EXPECT_TRUE(TPlot::StatusText(chart.Status()).contains("Buffer Size: 11 MB"));
     EXPECT_EQ(Saved("StripChartRam"), "11");
     dlg->RamEdit->setValue(1024);
     dlg->RamEdit->stepBy(1);

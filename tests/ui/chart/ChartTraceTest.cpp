@@ -1,4 +1,5 @@
-// The reduced trace must colour exactly the pixels of every point joined to the next.
+// The trace as Qt paints it: the reduced trace must colour exactly the pixels of every point
+// joined to the next, in the plot as exported and on screen, scrolled or drawn whole.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,42 +14,52 @@
 
 #include "chart/ChartTestSupport.h"
 #include "chart/ChartTrace.h"
-#include "chart/TraceDamage.h"
+#include "chart/TraceCases.h"
 #include "support/PaintRegions.h"
 #include "ui/chart/ChannelPlottable.h"
 #include "ui/chart/ChartPlot.h"
 
+using namespace trace_cases;
+
 namespace {
 
-const QSize Canvas(752, 339);
-const QRect Clip(60, 30, 660, 270);  // the data area
+// Qt's painter, as the plot draws: segments aliased, each alone, clipped to the data area.
+struct QtRaster {
+    using Pen = QPen;
+    using Picture = QImage;
 
-struct View {
-    double xMin, xSpan, yMin, ySpan;
+    static std::vector<QPen> Pens() { return {QPen(Qt::red, 0), QPen(Qt::blue, 1.0)}; }
+    static double Width(const QPen &pen) { return pen.widthF(); }
+
+    static QImage Blank() {
+        QImage img(Canvas, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        return img;
+    }
+    static QImage Lines(const std::vector<QLine> &lines, const QRect &clip, const QPen &pen) {
+        QImage img = Blank();
+        QPainter p(&img);
+        p.setClipRect(clip);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(pen);
+        p.drawLines(lines.data(), int(lines.size()));
+        return img;
+    }
+    // The trace as the plot draws it.
+    static QImage Reduced(const ChartChannel &ch, const PixelMap &x, const PixelMap &y,
+                          const QRect &clip, const QPen &pen, size_t *lines) {
+        QImage img = Blank();
+        QPainter p(&img);
+        p.setClipRect(clip);
+        TraceScratch scratch;
+        DrawTrace(p, ch, x, y, clip, pen, scratch);
+        if (lines) *lines = scratch.lines.size();
+        return img;
+    }
+    static bool Differs(const QImage &a, const QImage &b, int x, int y) {
+        return a.pixel(x, y) != b.pixel(x, y);
+    }
 };
-
-PixelMap XMap(const View &v) {
-    return {double(Clip.left()), v.xMin, Clip.width() / v.xSpan};
-}
-PixelMap YMap(const View &v) {
-    return {double(Clip.top() + Clip.height()), v.yMin, -Clip.height() / v.ySpan};
-}
-
-QImage Blank() {
-    QImage img(Canvas, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    return img;
-}
-
-QImage Reduced(const ChartChannel &ch, const View &v, const QPen &pen, size_t *lines = nullptr) {
-    QImage img = Blank();
-    QPainter p(&img);
-    p.setClipRect(Clip);
-    TraceScratch scratch;
-    DrawTrace(p, ch, XMap(v), YMap(v), Clip, pen, scratch);
-    if (lines) *lines = scratch.lines.size();
-    return img;
-}
 
 // Every point held, mapped by the same pixel maps, each joined to the next.
 void DrawReference(QPainter &p, const ChartChannel &ch, const PixelMap &xm, const PixelMap &ym,
@@ -65,13 +76,6 @@ void DrawReference(QPainter &p, const ChartChannel &ch, const PixelMap &xm, cons
     p.restore();
 }
 
-QImage Reference(const ChartChannel &ch, const View &v, const QPen &pen) {
-    QImage img = Blank();
-    QPainter p(&img);
-    DrawReference(p, ch, XMap(v), YMap(v), Clip, pen);
-    return img;
-}
-
 // Number of differing pixels, with the first one for the message.
 int Differences(const QImage &a, const QImage &b, QPoint *first) {
     int n = 0;
@@ -81,226 +85,32 @@ int Differences(const QImage &a, const QImage &b, QPoint *first) {
     return n;
 }
 
-void ExpectSamePicture(const ChartChannel &ch, const View &v, const char *what) {
-    for (const QPen &pen : {QPen(Qt::red, 0), QPen(Qt::blue, 1.0)}) {
-        QPoint at;
-        const QImage reduced = Reduced(ch, v, pen);
-        const QImage reference = Reference(ch, v, pen);
-        EXPECT_EQ(Differences(reduced, reference, &at), 0)
-            << what << ", pen width " << pen.widthF() << ", first at " << at.x() << "," << at.y();
-    }
-}
-
-// A noisy reading sampled like the chart does: steps of one interval, and once a "second" a
-// small step back or forward when the clock is corrected.
-void FillLikeSampling(ChartChannel &ch, qint64 n, double x0, double step, unsigned seed,
-                      double spread = 20.0) {
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> noise(0.0, spread / 4);
-    double x = x0, y = -60.0;
-    for (qint64 i = 0; i < n; ++i) {
-        x += step;
-        if (i % 40 == 39) x += step * (double(int(rng() % 5)) - 2.5);
-        y = 0.9 * y + 0.1 * -60.0 + noise(rng);
-        ch.Add(x, std::round(y * 10) / 10);
-    }
-}
-
 }  // namespace
 
-TEST(ChartTrace, FewPointsInViewAreDrawnExactly) {
-    ChartChannel ch(1000);
-    FillLikeSampling(ch, 200, 0.0, 1.0, 1);
-    std::vector<QLine> out;
-    const View v{0, 210, -90, 60};
-    const QRect everywhere(-100000, -100000, 200000, 200000);  // nothing beside it to leave out
-    ReduceTrace(ch, {ch.HeadSeq(), ch.TailSeq()}, XMap(v), YMap(v), everywhere, out);
-    EXPECT_EQ(out.size(), 199u);  // one pixel column per point: each joined to the next
-    ExpectSamePicture(ch, v, "200 points");
+// The core's trace and damage cases (chart/ChartTraceTest) with Qt's painter: the picture the
+// plot really draws.
+TEST(PaintedTrace, FewPointsInViewAreDrawnExactly) {
+    FewPointsInViewAreDrawnExactly<QtRaster>();
 }
 
-TEST(ChartTrace, DenseViewsEqualThePlainPolyline) {
-    ChartChannel ch(416667);
-    FillLikeSampling(ch, 416667, 45000.0, 25.0 / 86400000, 2);
-    const double first = ch.FirstX(), last = ch.LastX();
-    const double span = last - first;
-    const View cases[] = {
-        {first, span, -90, 60},                          // everything
-        {first + span * 0.3, span * 0.01, -80, 40},      // a zoomed slice, points both sides
-        {last - 150.0 / 86400, 150.0 / 86400, -90, 60},  // the default 150 s at the end
-        {first - span * 0.5, span * 0.7, -65, 3},        // the trace leaves the top and bottom
-        {first + span * 0.1, span * 0.2, 1e6, 10},       // every point far below the view
-        {first + span * 0.1, span * 3e-5, -90, 60},      // a handful of points
-    };
-    int k = 0;
-    for (const View &v : cases) {
-        const std::string what = "view " + std::to_string(k++);
-        ExpectSamePicture(ch, v, what.c_str());
-    }
-    // Drawing cost follows the pixels: two segments per column at most.
-    size_t drawn = 0;
-    Reduced(ch, cases[0], QPen(Qt::red, 0), &drawn);
-    EXPECT_LE(drawn, size_t(2 * (Clip.width() + 8)));
+TEST(PaintedTrace, DenseViewsEqualThePlainPolyline) {
+    DenseViewsEqualThePlainPolyline<QtRaster>();
 }
 
-TEST(ChartTrace, WrappedRingAndWildValues) {
-    ChartChannel ch(50000);
-    FillLikeSampling(ch, 123457, 100.0, 0.001, 3, 400.0);  // head in the middle of a block
-    ch.Add(ch.LastX() + 0.001, 1e30);
-    ch.Add(ch.LastX() + 0.001, -1e30);
-    FillLikeSampling(ch, 3000, ch.LastX(), 0.001, 4, 400.0);
-    const double first = ch.FirstX(), span = ch.LastX() - first;
-    ExpectSamePicture(ch, {first, span, -300, 400}, "wrapped ring, whole");
-    ExpectSamePicture(ch, {first + span * 0.9, span * 0.1, -100, 100}, "wrapped ring, end");
+TEST(PaintedTrace, WrappedRingAndWildValues) {
+    WrappedRingAndWildValues<QtRaster>();
 }
 
-TEST(ChartTrace, DegenerateRuns) {
-    ChartChannel one(10);
-    one.Add(5.0, 1.0);
-    ExpectSamePicture(one, {0, 10, 0, 2}, "single point");
-    ChartChannel column(100000);
-    for (int i = 0; i < 5000; ++i)  // all in one pixel column, in blocks and chunks
-        column.Add(5.0 + i * 1e-9, (i % 3) - 1.0);
-    ExpectSamePicture(column, {0, 10, -2, 4}, "one column");
-    ChartChannel flat(100000);
-    for (int i = 0; i < 5000; ++i)  // all in one pixel
-        flat.Add(5.0 + i * 1e-9, 1.0);
-    ExpectSamePicture(flat, {0, 10, 0, 2}, "one pixel");
+TEST(PaintedTrace, DegenerateRuns) {
+    DegenerateRuns<QtRaster>();
 }
 
-// After each few new points, every pixel of the trace that changed lies in the area the damage
-// tracker reports, and a change it reports as none changed no pixel; in most steps of a dense
-// trace at the right edge nothing, or a few columns, change.
-TEST(TraceDamage, CoversEveryChangedPixel) {
-    struct Case {
-        const char *name;
-        qint64 before;  // points added before the first full draw
-        double step;    // x step, days
-        double spread;  // noise of the reading
-        View view;      // relative to the first x: min offset and span in steps
-        double yMin, ySpan;
-        double capacity;
-        bool mostlyQuiet;  // most steps change no pixel
-    };
-    const Case cases[] = {
-        {"dense, the newest at the right edge", 5900, 1, 20, {0, 6000, 0, 0}, -90, 60, 1e6, false},
-        {"sparse, zoomed in", 30, 1, 20, {0, 40, 0, 0}, -90, 60, 1e6, false},
-        {"the view ends before the newest points",
-         3000,
-         1,
-         20,
-         {0, 2000, 0, 0},
-         -90,
-         60,
-         1e6,
-         true},
-        {"every point below the view", 3000, 1, 5, {0, 6000, 0, 0}, 100, 10, 1e6, true},
-        {"a flat reading", 3000, 1, 0, {0, 6000, 0, 0}, -90, 60, 1e6, true},
-        {"a full ring, the head in view", 3000, 1, 20, {0, 6000, 0, 0}, -90, 60, 3000, false},
-        {"a full ring, the head far left", 3000, 1, 20, {1500, 1000, 0, 0}, -90, 60, 3000, true},
-    };
-    for (const Case &c : cases) {
-        ChartChannel ch(qint64(c.capacity));
-        const double x0 = 45000.0, step = c.step * 25.0 / 86400000;
-        FillLikeSampling(ch, c.before, x0, step, 11, c.spread);
-        const View v{x0 + c.view.xMin * step, c.view.xSpan * step, c.yMin, c.ySpan};
-        const QPen pen(Qt::red, 0);
-        QImage drawn = Reduced(ch, v, pen);
-        TraceDamage damage;
-        damage.Reset(ch, XMap(v), YMap(v), Clip);
-        int quiet = 0, steps = 0;
-        std::mt19937 rng(7);
-        for (int k = 0; k < 200; ++k, ++steps) {
-            FillLikeSampling(ch, 1 + rng() % 3, ch.LastX(), step, 100 + k, c.spread);
-            // Now and then the points are looked at before more come, as a reading soon after
-            // a redraw does: what they changed waits for Take.
-            bool pending = false;
-            if (k % 3 == 1) {
-                pending = damage.Pending(ch);
-                FillLikeSampling(ch, 1, ch.LastX(), step, 1000 + k, c.spread);
-            }
-            const QRect area = damage.Take(ch);
-            if (pending) {
-                ASSERT_FALSE(area.isEmpty()) << c.name << ", step " << k;
-            }
-            const QImage now = Reduced(ch, v, pen);
-            int outside = 0;
-            QPoint at;
-            for (int y = 0; y < now.height(); ++y)
-                for (int x = 0; x < now.width(); ++x)
-                    if (now.pixel(x, y) != drawn.pixel(x, y) && !area.contains(x, y) &&
-                        outside++ == 0)
-                        at = QPoint(x, y);
-            ASSERT_EQ(outside, 0) << c.name << ", step " << k << ", first at " << at.x() << ","
-                                  << at.y() << ", damage " << area.x() << "," << area.y() << " "
-                                  << area.width() << "x" << area.height();
-            quiet += area.isEmpty();
-            drawn = now;
-        }
-        if (c.mostlyQuiet) {
-            EXPECT_GT(quiet, steps / 2) << c.name;
-        }
-    }
+TEST(PaintedTraceDamage, CoversEveryChangedPixel) {
+    DamageCoversEveryChangedPixel<QtRaster>();
 }
 
-// When the tracker finds the newest column drawn through over a point's row, one more point
-// there in that column changes no pixel: the chart need not wake the program for it.
-TEST(TraceDamage, APointOverTheNewestColumnsDrawnRowsChangesNothing) {
-    ChartChannel ch(100000);
-    const double x0 = 45000.0, step = 25.0 / 86400000;
-    FillLikeSampling(ch, 3000, x0, step, 5, 20);
-    const View v{x0, 6000 * step, -90, 60};
-    const QPen pen(Qt::red, 0);
-    const PixelMap xMap = XMap(v);
-    TraceDamage damage;
-    damage.Reset(ch, xMap, YMap(v), Clip);
-    std::mt19937 rng(9);
-    int level = 0, within = 0, refused = 0;
-    for (int k = 0; k < 600; ++k) {
-        // A run of the same reading now and then, as a steady meter gives.
-        const double y = rng() % 3 ? ch.Y(ch.Count() - 1) : -80.0 + rng() % 50;
-        ch.Add(ch.LastX() + step, y);
-        damage.Take(ch);
-        const double next = ch.LastX() + step;
-        if (xMap(next) != xMap(ch.LastX())) continue;
-        // Level with the newest, or a small step off it, as a noisy reading gives.
-        const bool isLevel = rng() % 2;
-        const double candidate = ch.Y(ch.Count() - 1) + (isLevel ? 0.0 : double(rng() % 9) - 4.0);
-        if (!damage.NewestRunCovers(ch, candidate)) {
-            refused += !isLevel;
-            continue;
-        }
-        (isLevel ? level : within)++;
-        const QImage before = Reduced(ch, v, pen);
-        ch.Add(next, candidate);
-        EXPECT_TRUE(damage.Take(ch).isEmpty()) << "step " << k;
-        ASSERT_EQ(Reduced(ch, v, pen), before) << "step " << k;
-    }
-    EXPECT_GT(level, 50);
-    EXPECT_GT(within, 20);
-    EXPECT_GT(refused, 20);
-    // Nothing drawn, or points not yet looked at: the next point may change the picture.
-    TraceDamage fresh;
-    EXPECT_FALSE(fresh.NewestRunCovers(ch, ch.Y(ch.Count() - 1)));
-    ch.Add(ch.LastX() + step, -60);
-    EXPECT_FALSE(damage.NewestRunCovers(ch, -60));
-}
-
-TEST(TraceDamage, ClearAndDroppedPointsRepaintTheWholeTrace) {
-    ChartChannel ch(1000);
-    FillLikeSampling(ch, 900, 45000.0, 1e-6, 3);
-    const View v{ch.FirstX(), ch.LastX() - ch.FirstX() + 2e-4, -90, 60};
-    TraceDamage damage;
-    EXPECT_FALSE(damage.Pending(ch));  // nothing drawn yet
-    EXPECT_TRUE(damage.Take(ch).isEmpty());
-    damage.Reset(ch, XMap(v), YMap(v), Clip);
-    EXPECT_TRUE(damage.Take(ch).isEmpty());
-    FillLikeSampling(ch, 200, ch.LastX(), 1e-6, 4);  // the first 100 points, in view, go
-    EXPECT_TRUE(damage.Pending(ch));
-    EXPECT_EQ(damage.Take(ch), Clip);
-    EXPECT_FALSE(damage.Pending(ch));
-    ch.Clear();
-    EXPECT_EQ(damage.Take(ch), Clip);
+TEST(PaintedTraceDamage, APointOverTheNewestColumnsDrawnRowsChangesNothing) {
+    APointOverTheNewestColumnsDrawnRowsChangesNothing<QtRaster>();
 }
 
 namespace {
@@ -321,10 +131,10 @@ public:
 
 protected:
     void draw(QCPPainter *painter) override {
-        QPen pen = mPen;
+        QPen pen = this->pen();
         pen.setWidthF(painter->modes().testFlag(QCPPainter::pmNoCaching) ? 1.0 : 0.0);
         // The clip the plot set for this layer (it is not quite clipRect()).
-        DrawReference(*painter, ch_, AxisPixelMap(mKeyAxis.data()), AxisPixelMap(mValueAxis.data()),
+        DrawReference(*painter, ch_, AxisPixelMap(keyAxis()), AxisPixelMap(valueAxis()),
                       painter->clipBoundingRect().toRect(), pen);
     }
     void drawLegendIcon(QCPPainter *, const QRectF &) const override {}

@@ -46,7 +46,7 @@ protected:
     void ShowTicking(qint64 &clock) {
         ShowPlot();
         Quiet();
-        chart.ClockMs = [&clock] { return clock; };
+        chart.Clock().ClockMs = [&clock] { return clock; };
         now = Noon;
         sample = -60;
         chart.PlotTimerTimer2();
@@ -78,6 +78,10 @@ TEST(DayTicker, MinorStepsAreRoundTimes) {
 
 TEST_F(PlotWindow, ShowSetsUpTheChartAndTakesTheMainWindowsStyle) {
     EXPECT_EQ(plot->windowTitle(), "Dorv Meter 1.2 Chart");
+    // Blank until the chart has taken its status.
+    EXPECT_TRUE(plot->StatusPane->text().isEmpty());
+    EXPECT_TRUE(plot->RatePane->text().isEmpty());
+    EXPECT_TRUE(plot->ScrollPane->text().isEmpty());
     mainWindow.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     Fill(50, Noon, Sec);
     ShowPlot();
@@ -86,7 +90,7 @@ TEST_F(PlotWindow, ShowSetsUpTheChartAndTakesTheMainWindowsStyle) {
     EXPECT_TRUE(chart.Enabled2());
     EXPECT_TRUE(plot->ActiveFlag());
     EXPECT_TRUE(plot->Active1->isChecked());
-    EXPECT_EQ(plot->StatusPane->text(), chart.StatusText);
+    EXPECT_EQ(plot->StatusPane->text(), TPlot::StatusText(chart.Status()));
     EXPECT_EQ(plot->ScrollPane->text(), "Auto Scroll: ON");
     EXPECT_EQ(plot->ScrollPane->palette().color(QPalette::WindowText), QColor(0, 128, 0));
     EXPECT_TRUE(plot->AutoScroll1->isChecked());
@@ -101,6 +105,95 @@ TEST_F(PlotWindow, ShowSetsUpTheChartAndTakesTheMainWindowsStyle) {
     ShowPlot();
     EXPECT_FALSE(plot->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(chart.Enabled2());
+}
+
+// The status line as the window words the chart's figures, with its runs of spaces.
+TEST_F(PlotWindow, StatusLineTextWithItsRunsOfSpaces) {
+    ShowPlot();
+    Quiet();
+    const struct {
+        qint32 ms;
+        qint32 mb;
+        const char *text;
+    } cases[] = {
+        {25, 10,
+         "Update Interval: 25 ms      Buffer Size: 10 MB        Buffer Time: 0 d 2 h 54 m "},
+        {10, 1, "Update Interval: 10 ms      Buffer Size: 1 MB        Buffer Time: 0 d 0 h 7 m "},
+        {1000, 1024,
+         "Update Interval: 1000 ms      Buffer Size: 1024 MB        Buffer Time: 493 d 19 h 51 m "},
+        {18, 1, "Update Interval: 18 ms      Buffer Size: 1 MB        Buffer Time: 0 d 0 h 12 m "},
+        {11836, 1,
+         "Update Interval: 11836 ms      Buffer Size: 1 MB        Buffer Time: 5 d 17 h 0 m "},
+    };
+    for (const auto &c : cases) {
+        settings.Set(SettingKey::StripChartRam, c.mb);
+        chart.SetChartInterval(c.ms);
+        EXPECT_EQ(plot->StatusPane->text(), QString::fromLatin1(c.text));
+    }
+}
+
+// The words for the figures the chart gives: buffer time, a ring that memory cut short, the rate.
+TEST(ChartStatusWords, TextsForTheChartsFigures) {
+    const struct {
+        qint64 seconds;
+        const char *text;
+    } times[] = {
+        {10417, "0 d 2 h 54 m "},
+        {42666667, "493 d 19 h 51 m "},
+        {3571, "0 d 1 h 0 m "},
+        {0, "0 d 0 h 0 m "},
+    };
+    for (const auto &t : times)
+        EXPECT_EQ(TPlot::BufferTimeText(t.seconds), QString::fromLatin1(t.text)) << t.seconds;
+    ChartStatus limited;
+    limited.intervalMs = 25;
+    limited.bufferMB = 0;
+    limited.limited = true;
+    limited.bufferSeconds = 205;  // 8192 points at 25 ms
+    EXPECT_EQ(TPlot::StatusText(limited),
+              "Update Interval: 25 ms      Buffer Size: 0 MB (limited)        Buffer Time: 0 d 0 "
+              "h 3 m ");
+    EXPECT_EQ(TPlot::RateText(std::nullopt), QString());  // before the first rate tick
+    EXPECT_EQ(TPlot::RateText(7), "Samples/Sec: 7");
+    EXPECT_EQ(TPlot::RateText(0), "Samples/Sec: 0");
+    EXPECT_EQ(TPlot::ScrollText(true), "Auto Scroll: ON");
+    EXPECT_EQ(TPlot::ScrollText(false), "Auto Scroll: OFF");
+}
+
+// The auto-scroll pane's text and colour and the "Auto Scroll" check follow the X axis' tracking.
+TEST_F(PlotWindow, AutoScrollPaneAndCheckFollowTracking) {
+    ShowPlot();
+    Quiet();
+    const struct {
+        bool on;
+        const char *text;
+        QColor colour;  // green when on, blue when off
+    } cases[] = {{true, "Auto Scroll: ON", QColor(0, 128, 0)},
+                 {false, "Auto Scroll: OFF", QColor(0, 0, 255)},
+                 {true, "Auto Scroll: ON", QColor(0, 128, 0)}};
+    for (const auto &c : cases) {
+        chart.SetAutoScroll(c.on);
+        EXPECT_EQ(plot->ScrollPane->text(), c.text);
+        EXPECT_EQ(plot->ScrollPane->palette().color(QPalette::WindowText), c.colour) << c.text;
+        EXPECT_EQ(plot->AutoScroll1->isChecked(), c.on);
+    }
+    // The rate pane shows the datagrams the last rate tick counted.
+    sampleCount = 12;
+    chart.PlotTimerTimer2();
+    EXPECT_EQ(plot->RatePane->text(), "Samples/Sec: 12");
+}
+
+// With "ChartOpen" set, the first set-up with a meter shows the window, once in the run.
+TEST_F(PlotWindow, TheChartReopensItsWindowOnceAtTheFirstSetup) {
+    settings.Set(SettingKey::ChartOpen, true);
+    Select(-1);
+    EXPECT_FALSE(plot->isVisible());
+    Select(Meter);
+    EXPECT_TRUE(plot->isVisible());
+    EXPECT_TRUE(chart.Enabled2());
+    plot->close();
+    Select(Meter);
+    EXPECT_FALSE(plot->isVisible());
 }
 
 TEST_F(PlotWindow, ShowSizesTheRingEvenWithoutAMeter) {
@@ -461,25 +554,27 @@ TEST_F(PlotWindow, ASteadyReadingWakesTheProgramOncePerColumn) {
     int wakes = 0;
     while (chart.Channel.Count() < 200) {
         ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
-        const qint64 due = chart.WakeDueMs();
+        const qint64 due = chart.Clock().WakeDueMs();
         ASSERT_GT(due, clock) << "after " << chart.Channel.Count() << " points";
         clock = due;
-        chart.CatchUp();
+        chart.Clock().CatchUp();
         ++wakes;
     }
     const double perColumn = 150.0 * 40 / plot->XYplot->axisRect()->width();
     EXPECT_LE(wakes, int(200 / perColumn) + 5) << perColumn << " ticks a column";
     ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
-    const qint64 columnWake = chart.WakeDueMs();
+    const qint64 columnWake = chart.Clock().WakeDueMs();
     EXPECT_GT(columnWake, clock + 25);
     sample = -60 + 1e-6;
     chart.SampleChanged();
-    EXPECT_EQ(chart.WakeDueMs(), columnWake);
+    EXPECT_EQ(chart.Clock().WakeDueMs(), columnWake);
     // The next tick, or the end of the redraw interval when the last redraw is more recent.
     sample = -30;
     chart.SampleChanged();
-    EXPECT_EQ(chart.WakeDueMs(), std::max(clock + 25, chart.WakeNotBeforeMs));
-    EXPECT_LE(chart.WakeNotBeforeMs, clock + TPlot::RedrawIntervalMs);
+    const std::optional<qint64> nextRedraw = plot->XYplot->Pacer().NextRedrawMs();
+    ASSERT_TRUE(nextRedraw.has_value());
+    EXPECT_EQ(chart.Clock().WakeDueMs(), std::max(clock + 25, *nextRedraw));
+    EXPECT_LE(*nextRedraw, clock + ChartPacer::RedrawIntervalMs);
 }
 
 // Soon after a redraw the chart spends no wake-up of its own on points: a reading that takes
@@ -494,11 +589,11 @@ TEST_F(PlotWindow, TicksSoonAfterARedrawCostNoWakeUpsOfTheirOwn) {
     // Wakes as the sample clock asked, after what waits for the redraw interval is drawn (as
     // the event loop would); true when that wake-up drew, at once.
     auto wake = [&] {
-        if (!WaitUntil([&] { return !plot->RedrawPending(); }) || chart.WakeDueMs() < 0)
+        if (!WaitUntil([&] { return !plot->RedrawPending(); }) || chart.Clock().WakeDueMs() < 0)
             return false;
         const int before = shown();
-        clock = chart.WakeDueMs();
-        chart.CatchUp();
+        clock = chart.Clock().WakeDueMs();
+        chart.Clock().CatchUp();
         return shown() > before && !plot->RedrawPending();
     };
 
@@ -516,7 +611,7 @@ TEST_F(PlotWindow, TicksSoonAfterARedrawCostNoWakeUpsOfTheirOwn) {
     chart.SampleChanged();  // the same reading again: the tick is taken
     EXPECT_FALSE(plot->RedrawPending());
     EXPECT_EQ(shown(), before);
-    EXPECT_GT(chart.WakeDueMs(), clock);
+    EXPECT_GT(chart.Clock().WakeDueMs(), clock);
 
     // A reading that leaves the coloured rows 5 ms after a redraw.
     ASSERT_TRUE(wake());
@@ -524,7 +619,7 @@ TEST_F(PlotWindow, TicksSoonAfterARedrawCostNoWakeUpsOfTheirOwn) {
     clock = drawnAt + 5;
     sample = -90;
     chart.SampleChanged();
-    EXPECT_EQ(chart.WakeDueMs(), drawnAt + TPlot::RedrawIntervalMs);
+    EXPECT_EQ(chart.Clock().WakeDueMs(), drawnAt + ChartPacer::RedrawIntervalMs);
     before = shown();
     EXPECT_TRUE(wake());
     EXPECT_EQ(shown(), before + 1);
@@ -533,20 +628,20 @@ TEST_F(PlotWindow, TicksSoonAfterARedrawCostNoWakeUpsOfTheirOwn) {
     clock += 2;
     sample = -10;
     chart.SampleChanged();
-    const qint64 due = chart.WakeDueMs();
+    const qint64 due = chart.Clock().WakeDueMs();
     ASSERT_GT(due, clock + 10);  // the redraw interval is longer than a tick
     clock = due - 1;
     chart.SampleChanged();
-    EXPECT_EQ(chart.WakeDueMs(), -1);
+    EXPECT_EQ(chart.Clock().WakeDueMs(), -1);
     EXPECT_TRUE(plot->RedrawPending());  // for the last millisecond of the interval
     ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
-    EXPECT_GT(chart.WakeDueMs(), clock);
+    EXPECT_GT(chart.Clock().WakeDueMs(), clock);
 
     // Without the window the sample clock waits for no redraw interval.
     plot.reset();
     sample = -50;
     chart.SampleChanged();
-    EXPECT_EQ(chart.WakeDueMs(), clock + 25 - (clock % 25));
+    EXPECT_EQ(chart.Clock().WakeDueMs(), clock + 25 - (clock % 25));
 }
 
 TEST_F(PlotWindow, PrintsTheChartToAPdf) {

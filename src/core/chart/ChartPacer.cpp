@@ -1,0 +1,30 @@
+#include "chart/ChartPacer.h"
+
+#include <algorithm>
+
+#include "chart/ChartChannel.h"
+#include "chart/SampleClock.h"
+
+qint64 ChartPacer::RedrawWaitMs(qint64 nowMs) const {
+    if (!redrawnAtMs_) return 0;
+    return std::clamp<qint64>(RedrawIntervalMs - (nowMs - *redrawnAtMs_), 0, RedrawIntervalMs);
+}
+
+std::optional<qint64> ChartPacer::NextRedrawMs() const {
+    if (!redrawnAtMs_) return std::nullopt;
+    return *redrawnAtMs_ + RedrawIntervalMs;
+}
+
+qint64 ChartPacer::SampleWakeMs(const SampleClock &clock, const ChartChannel &ch) {
+    qint64 wake = clock.NextDueMs();
+    // Ticks at the held reading that land in the newest column, over rows its run already
+    // coloured, change nothing: the wake-up waits for the first tick in the next column. The
+    // ticks run forward until the clock is put back, which asks again.
+    if (ch.TailSeq() > ch.HeadSeq() && damage_.NewestRunCovers(ch, clock.HeldSample()) &&
+        damage_.Column(clock.SampleTime + clock.SampleStep) == damage_.Column(ch.LastX())) {
+        const PixelMap &x = damage_.XMap();
+        wake = clock.DueMsOfTickReaching(x.ValueAt(x(ch.LastX()) + 0.5));
+    }
+    if (const std::optional<qint64> redraw = NextRedrawMs()) wake = std::max(wake, *redraw);
+    return wake;
+}

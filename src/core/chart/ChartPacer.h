@@ -1,0 +1,48 @@
+// The pace of a chart's picture: when it is redrawn (at most every RedrawIntervalMs), which part
+// of it new points changed, and when the sample clock must wake the program for a tick the
+// picture can show. It decides on values alone; the plot tells it what it drew and when, the
+// window redraws when it says, and the chart sets the sample clock's wake-up from its answer.
+#pragma once
+
+#include <QRect>
+#include <optional>
+
+#include "chart/TraceDamage.h"
+
+class ChartChannel;
+class SampleClock;
+
+class ChartPacer {
+public:
+    // Redraws and repaints follow changes at most this often (about 30 a second).
+    static constexpr int RedrawIntervalMs = 34;
+
+    // The trace was just drawn in full from channel with these maps, clipped to clip.
+    void Drawn(const ChartChannel &channel, const PixelMap &xMap, const PixelMap &yMap,
+               const QRect &clip) {
+        damage_.Reset(channel, xMap, yMap, clip);
+    }
+    // The part of the drawn trace that new points changed since it was drawn or this was last
+    // asked (empty: nothing to repaint); those points count as shown afterwards.
+    QRect TakeDamage(const ChartChannel &channel) { return damage_.Take(channel); }
+    // Whether TakeDamage would find anything to repaint now.
+    bool DamagePending(const ChartChannel &channel) { return damage_.Pending(channel); }
+
+    // The picture was redrawn or repainted at nowMs (the sample clock's ClockMs).
+    void Redrawn(qint64 nowMs) { redrawnAtMs_ = nowMs; }
+    // How long a redraw asked for at nowMs waits, to keep to the interval (0: none). A clock put
+    // back (by a test) waits no longer than an interval.
+    qint64 RedrawWaitMs(qint64 nowMs) const;
+    // The soonest a redraw may come after the last one; none before the first.
+    std::optional<qint64> NextRedrawMs() const;
+
+    // When (ClockMs) the sample clock must wake: for the first tick of the next pixel column
+    // once the newest column is drawn through over the rows of the reading the ticks will take
+    // (another point there changes no pixel), else for the next tick; never sooner than the
+    // next redraw, as the picture would not show it sooner.
+    qint64 SampleWakeMs(const SampleClock &clock, const ChartChannel &channel);
+
+private:
+    TraceDamage damage_;
+    std::optional<qint64> redrawnAtMs_;  // the last redraw
+};
