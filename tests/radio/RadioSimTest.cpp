@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QUdpSocket>
@@ -139,4 +140,43 @@ TEST(RadioSim, ASimulatedRadioThatFallsSilentIsLostAndFoundAgainWhenItReturns) {
     const bool back = WaitUntil([&] { return up.count() == 2 && s.session.Subscribed(); }, 10000);
     ASSERT_TRUE(back) << s.sim.readAllStandardOutput().constData();
     EXPECT_EQ(s.session.Radios.Radio(0).serial, "SIM-7");
+}
+
+TEST(RadioSim, ARestlessRadioMovesEveryMeterInEveryDatagramAtTheRateAsked) {
+    // Told of every datagram carrying forward power, and of whether its value moved.
+    struct Watcher : MeterWatcher {
+        const MeterTable *table = nullptr;
+        int told = 0, moved = 0;
+        qint32 last = 0;
+        void MeterUpdated(int meter) override {
+            const qint32 raw = (*table)[meter].RawValue;
+            moved += told > 0 && raw != last;
+            last = raw;
+            ++told;
+        }
+    };
+    for (const int rate : {28, 40}) {
+        SCOPED_TRACE(rate);
+        Station s;
+        Watcher power;
+        power.table = &s.session.Meters;
+        s.session.Stream.Watch(19, &power);
+        s.Start({"--restless", "--rate", QString::number(rate)});
+        ASSERT_TRUE(WaitUntil([&] { return s.session.Stream.Accepted >= 3; }, 20000));
+        const quint64 from = s.session.Stream.Accepted;
+        power.told = power.moved = 0;
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(WaitUntil([&] { return s.session.Stream.Accepted >= from + quint64(rate); }));
+        const quint64 datagrams = s.session.Stream.Accepted - from;
+        // Every datagram carried it, each time with another value.
+        EXPECT_EQ(quint64(power.told), datagrams);
+        EXPECT_EQ(power.moved, power.told - 1);
+        // Every meter of the radio is in every datagram.
+        for (int meter = 1; meter <= 31; ++meter)
+            EXPECT_GE(s.session.Meters[meter].Arrivals, datagrams) << meter;
+        // About the rate asked (a loaded machine may deliver later, never much sooner).
+        EXPECT_GE(clock.elapsed(), 1000 * int(datagrams) / (rate * 3 / 2));
+        s.session.Stream.Unwatch(&power);
+    }
 }

@@ -142,14 +142,29 @@ void MeterModel::Advance(double t) {
     ampTemp_ += tx ? 0.4 * dt : (38.0 - ampTemp_) * 0.015 * dt;
 
     for (SimMeter &m : meters) {
-        const double v = ValueOf(m, t, tx);
+        const double v = restless_ ? RestlessValueOf(m, t) : ValueOf(m, t, tx);
         if (std::isnan(v)) {
             m.raw = Idle;
             continue;
         }
         const double raw = std::round(v * m.rawPerUnit);
         m.raw = static_cast<qint16>(qBound(-32768.0, raw, 32767.0));
+        // Never the value sent before, however coarse the meter's unit.
+        if (restless_ && m.raw == m.sentRaw) m.raw = m.raw < 32767 ? m.raw + 1 : m.raw - 1;
     }
+}
+
+double MeterModel::RestlessValueOf(const SimMeter &m, double t) {
+    // A signal that fades in and out over seconds, with fast noise on top: every reading, the
+    // needle and the readout's last digit move.
+    const double span = qMax(1.0, m.hi - m.low);
+    const double slow = 0.5 + 0.3 * std::sin(t * 2 * M_PI / 7.0 + m.id);
+    return m.low + span * slow + Noise(span * 0.03);
+}
+
+void MeterModel::Sent(const QList<const SimMeter *> &carried) {
+    for (SimMeter &m : meters)
+        if (carried.contains(&m)) m.sentRaw = m.raw;
 }
 
 double MeterModel::ValueOf(const SimMeter &m, double t, bool tx) {
@@ -209,8 +224,8 @@ QList<const SimMeter *> MeterModel::ForTick(quint64 tick) const {
     for (const SimMeter &m : meters) {
         if (!m.present) continue;
         const auto id = static_cast<quint64>(m.id);
-        bool due = false;
-        if (m.fps >= 40) {
+        bool due = restless_;
+        if (due || m.fps >= 40) {
             due = true;
         } else if (m.fps >= 20) {
             due = tick % 2 == id % 2;

@@ -38,6 +38,7 @@ struct SimMeter {
     double offset = 0;    // per-meter shift of a shared behaviour
     bool present = true;  // false while removed (churn)
     qint16 raw = -32000;
+    qint16 sentRaw = 0;  // the raw value of the last datagram that carried it
 };
 
 class MeterModel {
@@ -59,11 +60,18 @@ public:
     void Advance(double t);
     // The meters one datagram of the given tick carries, by their declared rates.
     QList<const SimMeter *> ForTick(quint64 tick) const;
+    // Every meter on the move at every datagram: each value wanders within its meter's range
+    // and differs from the one sent before. Advance then sets these values.
+    void SetRestless(bool on) { restless_ = on; }
+    // The meters carried, after a datagram was sent with them: what they last sent.
+    void Sent(const QList<const SimMeter *> &meters);
 
 private:
     double Noise(double amplitude);
     double ValueOf(const SimMeter &m, double t, bool tx);
+    double RestlessValueOf(const SimMeter &m, double t);
 
     QRandomGenerator rng_;
     double paTemp_ = 31.0, ampTemp_ = 38.0, lastT_ = 0, txSince_ = -1;
+    bool restless_ = false;
 };

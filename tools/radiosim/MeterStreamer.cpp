@@ -7,7 +7,9 @@ MeterStreamer::MeterStreamer(MeterModel &model, CommandServer &server, const Sim
                              QObject *parent)
     : QObject(parent), model_(model), server_(server), options_(options) {
     timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(TickMs);
+    timer_.setInterval(
+        options.datagramsPerSecond == 28 ? TickMs : qMax(1, 1000 / options.datagramsPerSecond));
+    model_.SetRestless(options.restless);
     connect(&timer_, &QTimer::timeout, this, &MeterStreamer::tick);
     churnTimer_.setInterval(ChurnSeconds * 1000);
     connect(&churnTimer_, &QTimer::timeout, this, &MeterStreamer::churn);
@@ -41,6 +43,7 @@ void MeterStreamer::tick() {
         sent = true;
         socket_.writeDatagram(d, QHostAddress(QHostAddress::LocalHost), s->udpPort);
     }
+    if (sent) model_.Sent(due);
 }
 
 void MeterStreamer::churn() {

@@ -1,5 +1,6 @@
 // Streams the meter values to every subscribed client's announced port on 127.0.0.1, about
-// 28 datagrams a second, each with the meters due at their declared rates.
+// 28 datagrams a second (or the rate asked for), each with the meters due at their declared
+// rates (or every meter, when restless).
 #pragma once
 
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@ class MeterStreamer : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int TickMs = 36;
+    static constexpr int TickMs = 36;      // about 28 a second, as a real radio sends them
     static constexpr int ChurnMeter = 25;  // the 25th meter, a slice meter: removed and added back
     static constexpr int ChurnSeconds = 3;
 

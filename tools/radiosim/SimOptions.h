@@ -20,6 +20,10 @@ struct SimOptions {
     int replyDelayMs = 0;        // every reply this late
     int silentAfterSeconds = 0;  // 0: never falls silent
     int silentForSeconds = 0;    // 0: silent for good once silent
+    // Every meter is sent in every datagram with a value that differs from the one before, as
+    // a receive signal or a microphone level does: the honest load for measuring the program.
+    bool restless = false;
+    int datagramsPerSecond = 28;  // the radio's own rate; 40 is the stress rate
     QByteArray serial = "1111-2222-3333-4444";
     QByteArray nickname = "SimRig";
     // While set, the radio sends nothing at all (no meters, lines, replies or announcements)

@@ -96,9 +96,19 @@ int main(int argc, char **argv) {
         QStringLiteral("Number the meters from this number up (default 1), as other radio "
                        "software does."),
         QStringLiteral("number"), QStringLiteral("1"));
-    parser.addOptions({discoveryAddress, discoveryPort, tcpPort, noReply, failCommands, reorder,
-                       split, crlf, churn, dropAfter, seconds, seed, replyDelay, silentAfter,
-                       silentFor, serial, nickname, firstMeter});
+    const QCommandLineOption restless(
+        QStringLiteral("restless"),
+        QStringLiteral("Send every meter in every datagram, each value different from the one "
+                       "before, as a receive signal or a microphone level moves."));
+    const QCommandLineOption rate(
+        QStringLiteral("rate"),
+        QStringLiteral("Meter datagrams a second (default 28, as a radio sends them; 40 is a "
+                       "stress rate)."),
+        QStringLiteral("number"), QStringLiteral("28"));
+    parser.addOptions({discoveryAddress, discoveryPort, tcpPort,    noReply,     failCommands,
+                       reorder,          split,         crlf,       churn,       dropAfter,
+                       seconds,          seed,          replyDelay, silentAfter, silentFor,
+                       serial,           nickname,      firstMeter, restless,    rate});
     int exitCode = 0;
     if (!ParseCommandLine(parser, QCoreApplication::arguments(), exitCode)) return exitCode;
 
@@ -141,6 +151,13 @@ int main(int argc, char **argv) {
     options.crlf = parser.isSet(crlf);
     options.churn = parser.isSet(churn);
     options.seed = parser.value(seed).toUInt();
+    options.restless = parser.isSet(restless);
+    bool rateOk = false;
+    options.datagramsPerSecond = parser.value(rate).toInt(&rateOk);
+    if (!rateOk || options.datagramsPerSecond < 1 || options.datagramsPerSecond > 1000) {
+        SimLog("--rate takes datagrams a second from 1 to 1000");
+        return 2;
+    }
 
     bool firstOk = false;
     const int firstNumber = parser.value(firstMeter).toInt(&firstOk);

@@ -31,19 +31,30 @@ struct MeterUdpPort::Batch {
     sockaddr_in senders[Slots] = {};
 };
 const bool MeterUdpPort::BatchedAvailable = true;
+int MeterUdpPort::BatchSlots() {
+    return Batch::Slots;
+}
 #else
 struct MeterUdpPort::Batch {};
 const bool MeterUdpPort::BatchedAvailable = false;
+int MeterUdpPort::BatchSlots() {
+    return 1;
+}
 #endif
 
 MeterUdpPort::MeterUdpPort(MeterStreamReceiver &receiver, QObject *parent)
     : QObject(parent), receiver_(receiver), buffer_(DatagramBufferBytes, Qt::Uninitialized) {
-    connect(&socket_, &QUdpSocket::readyRead, this, &MeterUdpPort::drain);
+    connect(&socket_, &QUdpSocket::readyRead, this, [this] {
+        if (mode_ == ReceiveMode::Portable) drain();
+    });
     SetReceiveMode(ReceiveMode::Batched);
 }
 
 void MeterUdpPort::SetReceiveMode(ReceiveMode mode) {
     mode_ = mode == ReceiveMode::Batched && BatchedAvailable ? mode : ReceiveMode::Portable;
+    if (notifier_) notifier_->setEnabled(mode_ == ReceiveMode::Batched);
+    // Whatever waits is taken in the new way.
+    if (Active()) QMetaObject::invokeMethod(this, &MeterUdpPort::drain, Qt::QueuedConnection);
 }
 
 MeterUdpPort::~MeterUdpPort() {
@@ -58,10 +69,19 @@ bool MeterUdpPort::Activate(quint16 localPort) {
     }
     socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
                             QVariant(ReceiveBufferBytes));
+    if (BatchedAvailable) {
+        // The socket's own notice is not taken in this mode: it goes quiet after it.
+        notifier_ =
+            std::make_unique<QSocketNotifier>(socket_.socketDescriptor(), QSocketNotifier::Read);
+        connect(notifier_.get(), &QSocketNotifier::activated, this,
+                &MeterUdpPort::drainBatchedOnly);
+        notifier_->setEnabled(mode_ == ReceiveMode::Batched);
+    }
     return true;
 }
 
 void MeterUdpPort::Deactivate() {
+    notifier_.reset();
     if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.close();
 }
 
@@ -87,14 +107,29 @@ void MeterUdpPort::deliver(const char *data, qint64 size, quint32 senderIp) {
     receiver_.OnUdpDataIn(data, size, senderText(senderIp));
 }
 
+void MeterUdpPort::drainBatchedOnly() {
+    int handled = 0;
+    while (handled < MaxDatagramsPerPass) {
+        const int want = qMin(MaxDatagramsPerPass - handled, BatchSlots());
+        const int n = drainBatched(want);
+        handled += qMax(0, n);
+        // Fewer than asked for: nothing more was waiting.
+        if (n < want) break;
+    }
+}
+
 void MeterUdpPort::drain() {
+    if (mode_ == ReceiveMode::Batched) {
+        drainBatchedOnly();
+        return;
+    }
     // One datagram through the socket object itself keeps its notification state in step
-    // (it re-arms the read notifier); the rest of the pass is fetched in batches.
+    // (it re-arms the read notifier); the rest of the pass is fetched one at a time.
     if (!readOne()) return;
     int handled = 1;
     while (handled < MaxDatagramsPerPass) {
         const int limit = MaxDatagramsPerPass - handled;
-        const int n = mode_ == ReceiveMode::Batched ? drainBatched(limit) : drainPortable(limit);
+        const int n = drainPortable(limit);
         if (n <= 0) break;
         handled += n;
     }

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QUdpSocket>
+#include <memory>
 #include <vector>
 
 class MeterStreamReceiver;
@@ -44,6 +46,10 @@ public:
 
 private:
     void drain();
+    // Batched: every pass is one system call that takes what is waiting (no second call to
+    // find the queue empty), woken by a notifier of its own.
+    void drainBatchedOnly();
+    static int BatchSlots();
     bool readOne();
     int drainPortable(int limit);
     int drainBatched(int limit);
@@ -59,4 +65,5 @@ private:
     QByteArray lastSenderText_;
     struct Batch;
     Batch *batch_ = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier_;
 };

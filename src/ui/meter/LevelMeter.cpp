@@ -35,13 +35,31 @@ constexpr int MaxLabelPixels = 15;
 constexpr double LabelGap = 3.0;
 constexpr double EdgePad = 4.0;
 constexpr double NeedleWidth = 2.0;
-constexpr double NeedlePiece = 16.0;  // length of the body's pieces in its repaint area, pixels
+constexpr double HeadPen = 0.5;       // how far the head's outline reaches beyond its shape
+constexpr double NeedlePiece = 32.0;  // length of the body's pieces in its repaint area, pixels
+// Device rows of the face copied at once: fewer than the raster engine hands to its threads.
+constexpr int FaceCopyRows = 48;
 constexpr double DegToRad = 3.14159265358979323846 / 180.0;
 
 QFont GaugeFont(int pixels) {
     QFont f = TahomaFont();
     f.setPixelSize(pixels);
     return f;
+}
+
+// Copies the part of image that lies under target (logical coordinates; the image's top left
+// corner at origin) a few device rows at a time: a copy of many rows at once is split over Qt's
+// thread pool, whose hand-overs cost far more than a gauge's few pixels.
+void DrawInRows(QPainter &p, const QRect &target, const QImage &image, const QPoint &origin) {
+    const qreal dpr = image.devicePixelRatio();
+    const QRect within = target & QRect(origin, (QSizeF(image.size()) / dpr).toSize());
+    const int rows = std::max(1, int(FaceCopyRows / dpr));
+    for (int y = within.top(); y <= within.bottom(); y += rows) {
+        const QRect piece(within.left(), y, within.width(),
+                          std::min(rows, within.bottom() + 1 - y));
+        p.drawImage(piece, image,
+                    QRectF(QPointF(piece.topLeft() - origin) * dpr, QSizeF(piece.size()) * dpr));
+    }
 }
 
 QPointF Polar(const QPointF &centre, double radius, double angleDeg) {
@@ -51,7 +69,8 @@ QPointF Polar(const QPointF &centre, double radius, double angleDeg) {
 }  // namespace
 
 LevelMeter::LevelMeter(QWidget *parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Not marked opaque, though it paints every pixel: a repaint of its parent's changed parts
+    // (a frame pacer's) would leave an opaque child out.
     InstallAccessibility();
     setAccessibleName(tr("Meter gauge"));
     // A stop in the tab order: the reading can be reached and read from the keyboard.
@@ -162,13 +181,32 @@ void LevelMeter::rebuildFace() {
     const qreal dpr = devicePixelRatioF();
     const QSize px = (QSizeF(size()) * dpr).toSize();
     if (px.isEmpty()) {
-        face_ = QPixmap();
+        face_ = QImage();
         return;
     }
-    face_ = QPixmap(px);
+    face_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
     face_.setDevicePixelRatio(dpr);
     QPainter p(&face_);
     paintFace(p);
+    p.end();
+
+    // The pivot's cover, drawn over the needle at every repaint: a copy is far cheaper than
+    // the chord's outline and fill worked out afresh.
+    const QRect cover = anchorRect().adjusted(-1, -1, 1, 1).toAlignedRect();
+    pivotAt_ = cover.topLeft();
+    pivot_ = QPixmap((QSizeF(cover.size()) * dpr).toSize());
+    pivot_.setDevicePixelRatio(dpr);
+    pivot_.fill(Qt::transparent);
+    QPainter c(&pivot_);
+    c.translate(-pivotAt_);
+    paintPivot(c);
+}
+
+void LevelMeter::paintPivot(QPainter &p) const {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colours_.gaugeRim);
+    p.setPen(QPen(colours_.gaugeRimShadow, 1.0));
+    p.drawChord(anchorRect(), 0, 180 * 16);
 }
 
 void LevelMeter::paintFace(QPainter &p) const {
@@ -277,23 +315,55 @@ QRectF LevelMeter::anchorRect() const {
             2 * AnchorSize};
 }
 
-void LevelMeter::paintNeedle(QPainter &p) const {
+void LevelMeter::drawNeedleShape(QPainter &p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const NeedleShape shape = needleShape();
     const QColor needle = isEnabled() ? colours_.needle : colours_.staleText;
+    // A plain wide line and a convex shape: both have the raster engine's fast paths, which a
+    // general outline, or a shape with an outline pen, does not.
     QPen body(needle, NeedleWidth);
     body.setCapStyle(Qt::FlatCap);
     p.setPen(body);
     p.drawLine(geo_.pivot, shape.headBase);
-
-    p.setPen(QPen(needle, 1.0));
+    // The head reaches half a pixel beyond its shape, as a one-pixel pen around it would.
+    const double a = needleAngle_ * DegToRad;
+    const QPointF along(std::cos(a), -std::sin(a));
+    const QPointF across(std::sin(a), std::cos(a));
+    const double half = geo_.headLength * std::tan(HeadAngle / 2.0 * DegToRad) + HeadPen;
+    const QPointF base = shape.headBase - along * HeadPen;
+    const QPointF head[] = {needleTip(needleAngle_) + along * HeadPen, base + across * half,
+                            base - across * half};
+    p.setPen(Qt::NoPen);
     p.setBrush(needle);
-    p.drawPolygon(shape.head);
+    p.drawConvexPolygon(head, int(std::size(head)));
+}
+
+void LevelMeter::renderNeedle() {
+    // Drawn into an image of its own, whose only clip is its edge: drawn straight onto the
+    // widget, every pixel of the smoothed outline would be tested against the many rectangles
+    // of the area being repainted.
+    const QRect box = needleArea().boundingRect();
+    const qreal dpr = devicePixelRatioF();
+    const QSize px = (QSizeF(box.size()) * dpr).toSize();
+    if (needleImage_.size() != px) needleImage_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    needleImage_.setDevicePixelRatio(dpr);
+    needleImage_.fill(Qt::transparent);
+    needleAt_ = box.topLeft();
+    QPainter p(&needleImage_);
+    p.translate(-needleAt_);
+    drawNeedleShape(p);
+    renderedNeedle_ = {needleKey_, isEnabled(), colours_.needle.rgba(), size()};
+}
+
+void LevelMeter::paintNeedle(QPainter &p, const QRegion &area) {
+    const RenderedNeedle now{needleKey_, isEnabled(), colours_.needle.rgba(), size()};
+    if (!(now == renderedNeedle_) || needleImage_.isNull()) renderNeedle();
+    for (const QRect &r : area)
+        DrawInRows(p, r, needleImage_, needleAt_);
 
     // The pivot's cover: a button-face half disc over the needle's root.
-    p.setBrush(colours_.gaugeRim);
-    p.setPen(QPen(colours_.gaugeRimShadow, 1.0));
-    p.drawChord(anchorRect(), 0, 180 * 16);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawPixmap(pivotAt_, pivot_);
     if (hasFocus()) {
         // Where the keyboard is, as every control shows it.
         QStyleOptionFocusRect focus;
@@ -304,6 +374,15 @@ void LevelMeter::paintNeedle(QPainter &p) const {
 }
 
 QRegion LevelMeter::needleArea() const {
+    if (areaFor_ == needleAngle_ && areaGeometry_ == geo_.face && !needleArea_.isEmpty())
+        return needleArea_;
+    areaFor_ = needleAngle_;
+    areaGeometry_ = geo_.face;
+    needleArea_ = computeNeedleArea();
+    return needleArea_;
+}
+
+QRegion LevelMeter::computeNeedleArea() const {
     // Pixels beyond a shape's outline that its pen and antialiasing may touch.
     constexpr double Reach = 2.0;
     const auto boxed = [](const QRectF &r, double reach) {
@@ -339,7 +418,7 @@ bool LevelMeter::moveNeedle() {
     needleKey_ = key;
     // Repaint where the needle was and where it goes; the face pixmap fills in behind it.
     const QRegion now = needleArea();
-    update(paintedNeedle_ | now);
+    RepaintSoon(pacer_, this, paintedNeedle_ | now);
     paintedNeedle_ = now;
     return true;
 }
@@ -369,11 +448,13 @@ void LevelMeter::focusOutEvent(QFocusEvent *event) {
 }
 
 void LevelMeter::paintEvent(QPaintEvent *event) {
-    const QSize px = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    const qreal dpr = devicePixelRatioF();
+    const QSize px = (QSizeF(size()) * dpr).toSize();
     if (face_.size() != px) rebuildFace();
     QPainter p(this);
-    p.setClipRegion(event->region());
-    p.drawPixmap(0, 0, face_);
-    paintNeedle(p);
+    // Only the face under the area to repaint is copied.
+    for (const QRect &r : event->region())
+        DrawInRows(p, r, face_, QPoint());
+    paintNeedle(p, event->region());
     paintedNeedle_ = needleArea();
 }

@@ -2,8 +2,10 @@
 // an arrow head, a covered pivot and a caption, in a raised frame.
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointF>
+#include <QPointer>
 #include <QPolygonF>
 #include <QRectF>
 #include <QRegion>
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 #include "ui/common/ColorScheme.h"
+#include "ui/common/FramePacer.h"
 
 class LevelMeter : public QWidget {
     Q_OBJECT
@@ -30,6 +33,8 @@ public:
     void SetColours(const ColorScheme &scheme);
     // What screen readers read as the gauge's description: the readout as shown.
     void SetReadoutText(const QString &text);
+    // The needle's moves are painted through pacer (none: each move updates the gauge).
+    void SetFramePacer(FramePacer *pacer) { pacer_ = pacer; }
 
     double Minimum() const { return minimum_; }
     double Maximum() const { return maximum_; }
@@ -61,7 +66,11 @@ private:
     Geometry computeGeometry() const;
     void rebuildFace();
     void paintFace(QPainter &p) const;
-    void paintNeedle(QPainter &p) const;
+    // The needle as it stands now, over the face.
+    void paintNeedle(QPainter &p, const QRegion &area);
+    void drawNeedleShape(QPainter &p) const;
+    void renderNeedle();
+    void paintPivot(QPainter &p) const;
     QPointF needleTip(double angle) const;
     // The needle as drawn at the current angle: the body from the pivot to the head's base, and
     // the head.
@@ -73,6 +82,7 @@ private:
     QRectF anchorRect() const;  // the pivot's cover, a half disc in its upper half
     // Where the needle and the pivot's cover paint, with room for the pens' antialiasing.
     QRegion needleArea() const;
+    QRegion computeNeedleArea() const;
     QPoint tipKey() const;
     // Repaints the needle if its drawn position moved; true when it did.
     bool moveNeedle();
@@ -86,8 +96,27 @@ private:
     QString caption_;
 
     Geometry geo_;
-    QPixmap face_;
+    QImage face_;  // the static dial, at the device pixel ratio
+    QPointer<FramePacer> pacer_;
+    QPixmap pivot_;  // the pivot's cover, drawn over the needle
+    QPoint pivotAt_;
+    // The needle drawn on its own, at needleAt_, and what it was drawn for.
+    QImage needleImage_;
+    QPoint needleAt_;
+    struct RenderedNeedle {
+        QPoint key;
+        bool enabled = false;
+        QRgb colour = 0;
+        QSize size;
+        bool operator==(const RenderedNeedle &o) const {
+            return key == o.key && enabled == o.enabled && colour == o.colour && size == o.size;
+        }
+    } renderedNeedle_;
     double needleAngle_ = 0.0;
     QPoint needleKey_;       // drawn tip position in quarter device pixels
     QRegion paintedNeedle_;  // area of the needle last painted or scheduled
+    // needleArea() for the angle and dial it was last worked out for.
+    mutable QRegion needleArea_;
+    mutable double areaFor_ = 0.0;
+    mutable QRectF areaGeometry_;
 };

@@ -40,6 +40,7 @@ constexpr int AnnounceMs = 1000;
 }  // namespace
 
 MeterPanel::MeterPanel(MeterView &view, QWidget *parent) : QWidget(parent), View(view) {
+    pacer_ = new FramePacer(this);
     BuildLayout();
     BuildPopup();
     announceTimer_.setSingleShot(true);
@@ -68,7 +69,8 @@ void MeterPanel::BuildLayout() {
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAutoFillBackground(true);
+    // The panel's own background shows through, in the same colour: were the readout's panel
+    // (or the gauge) opaque, a repaint of the panel's changed parts would leave them out.
     Panel1->setPalette(pal);
     LevelLbl = new ReadoutLabel(Panel1);
     LevelLbl->setObjectName(QStringLiteral("LevelLbl"));
@@ -81,7 +83,10 @@ void MeterPanel::BuildLayout() {
     // new text); the description says what it is.
     LevelLbl->setAccessibleDescription(tr("Meter reading"));
 
+    LevelLbl->SetFramePacer(pacer_);
+
     LevelMeterGauge = new LevelMeter(this);
+    LevelMeterGauge->SetFramePacer(pacer_);
     LevelMeterGauge->setObjectName(QStringLiteral("LevelMeter"));
     LevelMeterGauge->SetMinimum(0);
     LevelMeterGauge->SetMaximum(1);
@@ -213,6 +218,8 @@ bool MeterPanel::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void MeterPanel::ShowReading() {
+    // The needle and the digits of one reading are painted together.
+    const FramePacer::Batch together(pacer_);
     LevelMeterGauge->SetValue(View.GaugeValue());
     const QString text = View.ReadoutText();
     LevelLbl->ShowText(text);

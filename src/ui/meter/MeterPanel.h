@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "ui/common/ColorScheme.h"
+#include "ui/common/FramePacer.h"
 #include "ui/meter/ReadoutLabel.h"
 #include "view/MeterView.h"
 
@@ -82,6 +83,8 @@ private:
     void NameGauge();
 
     ColorScheme colours_ = ColorScheme::Light();
+    // Paints the readout's and the gauge's changes together, at most once a frame.
+    FramePacer *pacer_ = nullptr;
     QTimer announceTimer_;
     QString pending_;
     QString announced_;

@@ -17,6 +17,7 @@ void ReadoutLabel::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange) {
         fontKnown_ = false;
         heldWidth_ = -1;  // the width held other characters
+        HoldSize(false);  // whoever set the font sizes the label to it
     }
     QLabel::changeEvent(event);
 }
@@ -68,6 +69,7 @@ void ReadoutLabel::ShowText(const QString &s) {
     if (s == was) return;
     const bool fromGlyphs = drawsAllOf(s);
     if (width() != heldWidth_ || s.size() > heldChars_ || !fromGlyphs) {
+        HoldSize(false);
         setText(s);
         adjustSize();
         // A width laid out to characters from other faces says nothing of the next text's.
@@ -81,11 +83,23 @@ void ReadoutLabel::ShowText(const QString &s) {
     }
     const QRegion changed = changedCells(was, s);
     // A new text repaints the whole label; here it is held back for the cells that changed. The
-    // label has no children, so this leaves it as it was.
+    // label has no children, so this leaves it as it was. Held at its size, the label does not
+    // ask its parent to lay it out again for a text of the same length either.
+    HoldSize(true);
     setAttribute(Qt::WA_UpdatesDisabled, true);
     setText(s);
     setAttribute(Qt::WA_UpdatesDisabled, false);
-    update(changed);
+    RepaintSoon(pacer_, this, changed);
+}
+
+void ReadoutLabel::HoldSize(bool hold) {
+    if (hold) {
+        if (minimumSize() != size() || maximumSize() != size()) setFixedSize(size());
+    } else if (minimumSize() != QSize(0, 0) ||
+               maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 QRegion ReadoutLabel::changedCells(const QString &was, const QString &now) {

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <QLabel>
+#include <QPointer>
 #include <QRawFont>
 #include <QRegion>
 #include <array>
+
+#include "ui/common/FramePacer.h"
 
 class ReadoutLabel : public QLabel {
     Q_OBJECT
@@ -22,6 +25,8 @@ public:
     // and only the characters that changed are repainted. Readings come many times a second, and
     // most change a digit or two of a wide, large text. Any other text lays the label out again.
     void ShowText(const QString &text);
+    // The changed characters are painted through pacer (none: each change updates the label).
+    void SetFramePacer(FramePacer *pacer) { pacer_ = pacer; }
     // Whether the last paint took the glyph path (tests).
     bool PaintedFromGlyphs() const { return paintedFromGlyphs_; }
 
@@ -31,6 +36,8 @@ protected:
 
 private:
     bool paintFromGlyphs(QPainter &painter);
+    // Holds the label at its size (or lets it be sized again).
+    void HoldSize(bool hold);
     void knowFont();
     // The face's glyph for a Latin-1 character, looked up once; false when it has none.
     bool glyphFor(QChar c, quint32 &glyph, qreal &advance);
@@ -46,6 +53,7 @@ private:
     std::array<qreal, 256> advances_{};
     bool paintedFromGlyphs_ = false;
     // The width ShowText last laid the label out to, and how many characters it holds.
+    QPointer<FramePacer> pacer_;
     int heldWidth_ = -1;
     qsizetype heldChars_ = 0;
 };
