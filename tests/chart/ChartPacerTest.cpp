@@ -57,6 +57,35 @@ TEST(ChartPacer, RedrawsKeepToTheInterval) {
     for (const auto &c : cases)
         EXPECT_EQ(pacer.RedrawWaitMs(c.now), c.wait) << c.now;
     EXPECT_EQ(pacer.NextRedrawMs(), 134);
+    // A redraw asked for a few milliseconds early goes at once; earlier, it waits.
+    EXPECT_FALSE(pacer.RedrawNow(120));
+    EXPECT_TRUE(pacer.RedrawNow(134 - ChartPacer::RedrawSlackMs));
+    EXPECT_FALSE(pacer.RedrawNow(134 - ChartPacer::RedrawSlackMs - 1));
+}
+
+TEST_F(PacerFixture, WhileReadingsComeRegularlyTheClockWakesOnlyWhenOneIsLate) {
+    Ticks(20);
+    Draw();
+    pacer.Redrawn(0);
+    Hold(-30.0);  // a reading off the drawn rows: the next tick is worth a wake-up
+    const qint64 alone = pacer.SampleWakeMs(clock, channel);
+    EXPECT_EQ(alone, 34);  // the next tick (25), held back to the redraw interval
+    // Readings every 36 ms: the next one is expected at 108 and brings the ticks due by then;
+    // the clock wakes only if it is late by half a gap.
+    const struct {
+        qint64 arrived;
+        qint64 wake;
+    } cases[] = {{0, 34}, {36, 36 + 54}, {72, 72 + 54}};
+    for (const auto &c : cases) {
+        pacer.ReadingArrived(c.arrived);
+        EXPECT_EQ(pacer.SampleWakeMs(clock, channel), std::max(alone, c.wake)) << c.arrived;
+    }
+    // Readings a second or more apart bring nothing in time: the ticks wake as before.
+    ChartPacer slow;
+    slow.Redrawn(0);
+    slow.ReadingArrived(0);
+    slow.ReadingArrived(1500);
+    EXPECT_EQ(slow.SampleWakeMs(clock, channel), alone);
 }
 
 // A level reading over the newest column, drawn through, wakes at the first tick of the next

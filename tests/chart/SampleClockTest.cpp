@@ -55,6 +55,8 @@ TEST_F(ClockFixture, WakesOnlyWhileTimerOneRuns) {
     EXPECT_EQ(clock.WakeDueMs(), 1050);
     clock.WakeAt(1200);
     EXPECT_EQ(clock.WakeDueMs(), 1050);
+    clock.SetWake(1200);  // whoever weighs every reason sets it
+    EXPECT_EQ(clock.WakeDueMs(), 1200);
     clock.SetEnabled1(false);
     EXPECT_EQ(clock.WakeDueMs(), -1);
 }

@@ -15,6 +15,24 @@ std::optional<qint64> ChartPacer::NextRedrawMs() const {
     return *redrawnAtMs_ + RedrawIntervalMs;
 }
 
+std::optional<qint64> ChartPacer::ReadingLateMs() const {
+    // Less than a second apart counts as regular.
+    if (!lastReadingMs_ || !readingGapMs_ || *readingGapMs_ <= 0 || *readingGapMs_ >= 1000)
+        return std::nullopt;
+    return *lastReadingMs_ + *readingGapMs_ * 3 / 2;
+}
+
+qint64 ChartPacer::RedrawDelayMs(qint64 nowMs) const {
+    qint64 wait = RedrawWaitMs(nowMs);
+    if (const std::optional<qint64> late = ReadingLateMs()) wait = std::max(wait, *late - nowMs);
+    return std::max<qint64>(wait, 0);
+}
+
+void ChartPacer::ReadingArrived(qint64 nowMs) {
+    if (lastReadingMs_) readingGapMs_ = nowMs - *lastReadingMs_;
+    lastReadingMs_ = nowMs;
+}
+
 qint64 ChartPacer::SampleWakeMs(const SampleClock &clock, const ChartChannel &ch) {
     qint64 wake = clock.NextDueMs();
     // Ticks at the held reading that land in the newest column, over rows its run already
@@ -26,5 +44,7 @@ qint64 ChartPacer::SampleWakeMs(const SampleClock &clock, const ChartChannel &ch
         wake = clock.DueMsOfTickReaching(x.ValueAt(x(ch.LastX()) + 0.5));
     }
     if (const std::optional<qint64> redraw = NextRedrawMs()) wake = std::max(wake, *redraw);
+    // Readings coming regularly bring the ticks with them: the wake-up is only for a late one.
+    if (const std::optional<qint64> late = ReadingLateMs()) wake = std::max(wake, *late);
     return wake;
 }

@@ -35,6 +35,20 @@ public:
     qint64 RedrawWaitMs(qint64 nowMs) const;
     // The soonest a redraw may come after the last one; none before the first.
     std::optional<qint64> NextRedrawMs() const;
+    // Whether a redraw asked for at nowMs goes at once: also a little before its time, so that
+    // readings spaced a little under the interval (a radio's, with their jitter) are drawn in
+    // their own pass rather than at a wake-up of their own a few milliseconds later.
+    bool RedrawNow(qint64 nowMs) const { return RedrawWaitMs(nowMs) <= RedrawSlackMs; }
+    static constexpr int RedrawSlackMs = 6;
+
+    // How long a redraw asked for at nowMs, and not due yet, waits: to its time, or while
+    // readings come regularly, until the next one is late (it redraws in its own pass).
+    qint64 RedrawDelayMs(qint64 nowMs) const;
+
+    // A reading arrived at nowMs. While readings come regularly, the next one takes the ticks
+    // due by then and the picture follows in its pass: the sample clock need not wake for them
+    // unless it stays away longer than they have been coming.
+    void ReadingArrived(qint64 nowMs);
 
     // When (ClockMs) the sample clock must wake: for the first tick of the next pixel column
     // once the newest column is drawn through over the rows of the reading the ticks will take
@@ -43,6 +57,11 @@ public:
     qint64 SampleWakeMs(const SampleClock &clock, const ChartChannel &channel);
 
 private:
+    // When the next reading is late (half a gap past its time), while readings come regularly.
+    std::optional<qint64> ReadingLateMs() const;
+
     TraceDamage damage_;
     std::optional<qint64> redrawnAtMs_;  // the last redraw
+    std::optional<qint64> lastReadingMs_;
+    std::optional<qint64> readingGapMs_;  // between the last two readings
 };

@@ -140,6 +140,13 @@ void SampleClock::WakeAt(qint64 ms) {
     wakeTimer_->start(int(std::clamp<qint64>(ms - ClockMs(), 0, 1 << 30)));
 }
 
+void SampleClock::SetWake(qint64 ms) {
+    if (!sampling_) return;
+    if (wakeTimer_->isActive() && wakeMs_ == ms) return;
+    wakeMs_ = ms;
+    wakeTimer_->start(int(std::clamp<qint64>(ms - ClockMs(), 0, 1 << 30)));
+}
+
 qint64 SampleClock::WakeDueMs() const {
     return wakeTimer_->isActive() ? wakeMs_ : -1;
 }

@@ -76,6 +76,10 @@ public:
     // Wakes the program at ms (ClockMs) to take the ticks due by then. A wake-up set for an
     // earlier tick still to be taken serves this one too. Nothing while timer 1 is off.
     void WakeAt(qint64 ms);
+    // Wakes the program at ms, whatever wake-up was set before: for whoever weighs every
+    // reason to wake at once (a later wake-up may be the right one, while readings bring the
+    // ticks with them). Nothing while timer 1 is off.
+    void SetWake(qint64 ms);
     // When the clock is set to wake; -1 when it sleeps until asked.
     qint64 WakeDueMs() const;
 

@@ -146,11 +146,16 @@ BufferTime StripChart::SplitBufferTime(qint64 seconds) {
 }
 
 void StripChart::SampleChanged() {
+    if (pacer_) pacer_->ReadingArrived(clock_.ClockMs());
     if (clock_.SampleChanged()) RequestWake();
 }
 
 void StripChart::RequestWake() {
-    clock_.WakeAt(pacer_ ? pacer_->SampleWakeMs(clock_, Channel) : clock_.NextDueMs());
+    // The pacer weighs every reason to wake; without one, the next tick.
+    if (pacer_)
+        clock_.SetWake(pacer_->SampleWakeMs(clock_, Channel));
+    else
+        clock_.WakeAt(clock_.NextDueMs());
 }
 
 void StripChart::AddSample(double x, double y) {

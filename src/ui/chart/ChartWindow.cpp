@@ -355,15 +355,19 @@ void TPlot::ScheduleRedraw() {
 void TPlot::FollowSample() {
     // A tick is complete when it reports: its point is looked at in the same pass, without a
     // wake-up of its own, unless the last redraw is too recent. Then only points that change
-    // the screen wait for a redraw; the others only ask for the next tick worth a look.
-    if (!isVisible() || redrawTimer_->isActive()) return;
-    const qint64 wait = Pacer().RedrawWaitMs(ClockMs());
-    if (wait == 0)
+    // the screen wait for a redraw (while readings come regularly, the next reading's pass
+    // draws them); the others only ask for the next tick worth a look.
+    if (!isVisible()) return;
+    const qint64 now = ClockMs();
+    if (Pacer().RedrawNow(now)) {
+        redrawTimer_->stop();
         RedrawIfChanged();
-    else if (XYplot->ChangePending())
-        redrawTimer_->start(int(wait));
-    else
-        chart_.RequestWake();
+    } else if (!redrawTimer_->isActive()) {
+        if (XYplot->ChangePending())
+            redrawTimer_->start(int(Pacer().RedrawDelayMs(now)));
+        else
+            chart_.RequestWake();
+    }
 }
 
 void TPlot::RedrawIfChanged() {
@@ -374,7 +378,8 @@ void TPlot::RedrawIfChanged() {
             ++redraws_;
             MarkRedrawn();
         } else if (const QRect damage = XYplot->TakeTraceDamage(); !damage.isEmpty()) {
-            XYplot->update(damage);
+            // Painted in this pass: a posted update would wake the program once more for it.
+            XYplot->repaint(damage);
             ++repaints_;
             MarkRedrawn();
         }

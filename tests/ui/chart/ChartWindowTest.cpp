@@ -619,7 +619,8 @@ TEST_F(PlotWindow, TicksSoonAfterARedrawCostNoWakeUpsOfTheirOwn) {
     clock = drawnAt + 5;
     sample = -90;
     chart.SampleChanged();
-    EXPECT_EQ(chart.Clock().WakeDueMs(), drawnAt + ChartPacer::RedrawIntervalMs);
+    // Never sooner than the redraw interval, nor than the next reading is expected.
+    EXPECT_GE(chart.Clock().WakeDueMs(), drawnAt + ChartPacer::RedrawIntervalMs);
     before = shown();
     EXPECT_TRUE(wake());
     EXPECT_EQ(shown(), before + 1);
@@ -630,12 +631,23 @@ TEST_F(PlotWindow, TicksSoonAfterARedrawCostNoWakeUpsOfTheirOwn) {
     chart.SampleChanged();
     const qint64 due = chart.Clock().WakeDueMs();
     ASSERT_GT(due, clock + 10);  // the redraw interval is longer than a tick
-    clock = due - 1;
+    const qint64 redrawDue = clock - 2 + ChartPacer::RedrawIntervalMs;
+    clock = redrawDue - ChartPacer::RedrawSlackMs - 1;
     chart.SampleChanged();
-    EXPECT_EQ(chart.Clock().WakeDueMs(), -1);
-    EXPECT_TRUE(plot->RedrawPending());  // for the last millisecond of the interval
+    EXPECT_TRUE(plot->RedrawPending());  // for the rest of the interval
     ASSERT_TRUE(WaitUntil([&] { return !plot->RedrawPending(); }));
     EXPECT_GT(chart.Clock().WakeDueMs(), clock);
+    // A reading that comes a moment before the next redraw is due, with a tick of a new
+    // reading to show, is drawn in its own pass.
+    const qint64 redrawn = clock;
+    clock += 2;
+    sample = -130;  // below every row the column's run has coloured
+    chart.SampleChanged();
+    before = shown();
+    clock = redrawn + ChartPacer::RedrawIntervalMs - ChartPacer::RedrawSlackMs;
+    chart.SampleChanged();
+    EXPECT_FALSE(plot->RedrawPending());
+    EXPECT_EQ(shown(), before + 1);
 
     // Without the window the sample clock waits for no redraw interval.
     plot.reset();
