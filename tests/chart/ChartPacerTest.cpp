@@ -2,6 +2,8 @@
 // ticks the picture can show.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "chart/ChartChannel.h"
 #include "chart/ChartPacer.h"
 #include "chart/SampleClock.h"
@@ -63,13 +65,33 @@ TEST(ChartPacer, RedrawsKeepToTheInterval) {
     EXPECT_FALSE(pacer.RedrawNow(134 - ChartPacer::RedrawSlackMs - 1));
 }
 
+TEST(ChartPacer, RedrawsKeepToAColumnsTimeWhereColumnsAreSlow) {
+    // The interval from the drawn time axis' columns: half a column, from 34 ms to 100 ms.
+    const struct {
+        double columnMs;
+        int interval;
+    } cases[] = {{5, 34}, {68, 34}, {100, 50}, {200, 100}, {220, 100}, {60000, 100}};
+    for (const auto &c : cases) {
+        ChartPacer pacer;
+        ChartChannel channel(100);
+        const PixelMap x{0.0, 45000.0, 86400000.0 / c.columnMs};
+        pacer.Drawn(channel, x, PixelMap{}, Clip);
+        EXPECT_EQ(pacer.IntervalMs(), c.interval) << c.columnMs;
+        pacer.Redrawn(0);
+        EXPECT_EQ(pacer.NextRedrawMs(), c.interval);
+        EXPECT_EQ(pacer.RedrawWaitMs(10), c.interval - 10);
+    }
+}
+
 TEST_F(PacerFixture, WhileReadingsComeRegularlyTheClockWakesOnlyWhenOneIsLate) {
     Ticks(20);
     Draw();
     pacer.Redrawn(0);
     Hold(-30.0);  // a reading off the drawn rows: the next tick is worth a wake-up
     const qint64 alone = pacer.SampleWakeMs(clock, channel);
-    EXPECT_EQ(alone, 34);  // the next tick (25), held back to the redraw interval
+    // The next tick (25), held back to the redraw interval (these columns are slow: 100 ms).
+    EXPECT_EQ(pacer.IntervalMs(), 100);
+    EXPECT_EQ(alone, 100);
     // Readings every 36 ms: the next one is expected at 108 and brings the ticks due by then;
     // the clock wakes only if it is late by half a gap.
     const struct {
@@ -82,6 +104,7 @@ TEST_F(PacerFixture, WhileReadingsComeRegularlyTheClockWakesOnlyWhenOneIsLate) {
     }
     // Readings a second or more apart bring nothing in time: the ticks wake as before.
     ChartPacer slow;
+    slow.Drawn(channel, xMap, yMap, Clip);
     slow.Redrawn(0);
     slow.ReadingArrived(0);
     slow.ReadingArrived(1500);
@@ -104,22 +127,25 @@ TEST_F(PacerFixture, WakesForTheFirstTickThatCanChangeThePicture) {
     const struct {
         const char *name;
         double held;
-        qint64 redrawnAt;  // -1: no redraw
-        qint64 wake;
+        std::optional<qint64> redrawnAt;  // none: no redraw
+        qint64 tickWake;                  // the tick worth a wake-up
     } cases[] = {
-        {"level", -60, -1, 75},
-        {"within the run's row", -60.2, -1, 75},
-        {"off the run's row", -50, -1, 25},
-        {"level, a redraw just now", -60, 60, 94},
-        {"off the row, a redraw just now", -50, 10, 44},
-        {"level, an older redraw", -60, 0, 75},
+        {"level", -60, {}, 75},
+        {"within the run's row", -60.2, {}, 75},
+        {"off the run's row", -50, {}, 25},
+        {"level, a redraw just now", -60, 60, 75},
+        {"off the row, a redraw just now", -50, 10, 25},
+        {"level, an older redraw", -60, -200, 75},
     };
     for (const auto &c : cases) {
         ChartPacer fresh;
         fresh.Drawn(channel, xMap, yMap, Clip);
-        if (c.redrawnAt >= 0) fresh.Redrawn(c.redrawnAt);
+        if (c.redrawnAt) fresh.Redrawn(*c.redrawnAt);
         Hold(c.held);
-        EXPECT_EQ(fresh.SampleWakeMs(clock, channel), c.wake) << c.name;
+        // Never sooner than the next redraw.
+        const qint64 wake =
+            c.redrawnAt ? std::max(c.tickWake, *c.redrawnAt + fresh.IntervalMs()) : c.tickWake;
+        EXPECT_EQ(fresh.SampleWakeMs(clock, channel), wake) << c.name;
     }
 }
 

@@ -1,18 +1,28 @@
 #include "chart/ChartPacer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "chart/ChartChannel.h"
 #include "chart/SampleClock.h"
 
+void ChartPacer::Drawn(const ChartChannel &channel, const PixelMap &xMap, const PixelMap &yMap,
+                       const QRect &clip) {
+    damage_.Reset(channel, xMap, yMap, clip);
+    // The time axis' pixels per day: a column's time in milliseconds.
+    const double columnMs = xMap.scale != 0.0 ? 86400000.0 / std::abs(xMap.scale) : 0.0;
+    intervalMs_ =
+        int(std::clamp(columnMs / 2.0, double(RedrawIntervalMs), double(SlowRedrawIntervalMs)));
+}
+
 qint64 ChartPacer::RedrawWaitMs(qint64 nowMs) const {
     if (!redrawnAtMs_) return 0;
-    return std::clamp<qint64>(RedrawIntervalMs - (nowMs - *redrawnAtMs_), 0, RedrawIntervalMs);
+    return std::clamp<qint64>(intervalMs_ - (nowMs - *redrawnAtMs_), 0, intervalMs_);
 }
 
 std::optional<qint64> ChartPacer::NextRedrawMs() const {
     if (!redrawnAtMs_) return std::nullopt;
-    return *redrawnAtMs_ + RedrawIntervalMs;
+    return *redrawnAtMs_ + intervalMs_;
 }
 
 std::optional<qint64> ChartPacer::ReadingLateMs() const {

@@ -1,4 +1,5 @@
-// The pace of a chart's picture: when it is redrawn (at most every RedrawIntervalMs), which part
+// The pace of a chart's picture: when it is redrawn (at most every RedrawIntervalMs, and no more
+// often than twice a pixel column's time when a column spans longer), which part
 // of it new points changed, and when the sample clock must wake the program for a tick the
 // picture can show. It decides on values alone; the plot tells it what it drew and when, the
 // window redraws when it says, and the chart sets the sample clock's wake-up from its answer.
@@ -14,14 +15,18 @@ class SampleClock;
 
 class ChartPacer {
 public:
-    // Redraws and repaints follow changes at most this often (about 30 a second).
+    // Redraws and repaints follow changes at most this often (about 30 a second)...
     static constexpr int RedrawIntervalMs = 34;
+    // ...and, where a pixel column spans longer than two intervals, twice a column's time, up
+    // to this: the default view's column is 220 ms, whose growth ten redraws a second show as
+    // well as thirty (several charts open each save a third of their wake-ups and paints).
+    static constexpr int SlowRedrawIntervalMs = 100;
 
     // The trace was just drawn in full from channel with these maps, clipped to clip.
     void Drawn(const ChartChannel &channel, const PixelMap &xMap, const PixelMap &yMap,
-               const QRect &clip) {
-        damage_.Reset(channel, xMap, yMap, clip);
-    }
+               const QRect &clip);
+    // The interval redraws keep to now, from the last full drawing's time axis.
+    int IntervalMs() const { return intervalMs_; }
     // The part of the drawn trace that new points changed since it was drawn or this was last
     // asked (empty: nothing to repaint); those points count as shown afterwards.
     QRect TakeDamage(const ChartChannel &channel) { return damage_.Take(channel); }
@@ -61,6 +66,7 @@ private:
     std::optional<qint64> ReadingLateMs() const;
 
     TraceDamage damage_;
+    int intervalMs_ = RedrawIntervalMs;
     std::optional<qint64> redrawnAtMs_;  // the last redraw
     std::optional<qint64> lastReadingMs_;
     std::optional<qint64> readingGapMs_;  // between the last two readings

@@ -1,5 +1,7 @@
 #include "ui/meter/LevelMeter.h"
 
+#include <cstring>
+
 #include "ui/common/Accessibility.h"
 #include "ui/common/Fonts.h"
 
@@ -36,7 +38,7 @@ constexpr double LabelGap = 3.0;
 constexpr double EdgePad = 4.0;
 constexpr double NeedleWidth = 2.0;
 constexpr double HeadPen = 0.5;       // how far the head's outline reaches beyond its shape
-constexpr double NeedlePiece = 32.0;  // length of the body's pieces in its repaint area, pixels
+constexpr double NeedlePiece = 16.0;  // length of the body's pieces in its repaint area, pixels
 // Device rows of the face copied at once: fewer than the raster engine hands to its threads.
 constexpr int FaceCopyRows = 48;
 constexpr double DegToRad = 3.14159265358979323846 / 180.0;
@@ -200,6 +202,8 @@ void LevelMeter::rebuildFace() {
     QPainter c(&pivot_);
     c.translate(-pivotAt_);
     paintPivot(c);
+    picture_ = QImage();  // made afresh from the new face
+    pictureNeedle_ = QRegion();
 }
 
 void LevelMeter::paintPivot(QPainter &p) const {
@@ -338,39 +342,34 @@ void LevelMeter::drawNeedleShape(QPainter &p) const {
     p.drawConvexPolygon(head, int(std::size(head)));
 }
 
-void LevelMeter::renderNeedle() {
-    // Drawn into an image of its own, whose only clip is its edge: drawn straight onto the
-    // widget, every pixel of the smoothed outline would be tested against the many rectangles
-    // of the area being repainted.
-    const QRect box = needleArea().boundingRect();
-    const qreal dpr = devicePixelRatioF();
-    const QSize px = (QSizeF(box.size()) * dpr).toSize();
-    if (needleImage_.size() != px) needleImage_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
-    needleImage_.setDevicePixelRatio(dpr);
-    needleImage_.fill(Qt::transparent);
-    needleAt_ = box.topLeft();
-    QPainter p(&needleImage_);
-    p.translate(-needleAt_);
-    drawNeedleShape(p);
-    renderedNeedle_ = {needleKey_, isEnabled(), colours_.needle.rgba(), size()};
-}
-
-void LevelMeter::paintNeedle(QPainter &p, const QRegion &area) {
+void LevelMeter::updatePicture() {
     const RenderedNeedle now{needleKey_, isEnabled(), colours_.needle.rgba(), size()};
-    if (!(now == renderedNeedle_) || needleImage_.isNull()) renderNeedle();
-    for (const QRect &r : area)
-        DrawInRows(p, r, needleImage_, needleAt_);
-
-    // The pivot's cover: a button-face half disc over the needle's root.
-    p.setRenderHint(QPainter::Antialiasing);
-    p.drawPixmap(pivotAt_, pivot_);
-    if (hasFocus()) {
-        // Where the keyboard is, as every control shows it.
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = geo_.face.toAlignedRect().adjusted(2, 2, -2, -2);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    if (now == renderedNeedle_ && picture_.size() == face_.size()) return;
+    const qreal dpr = face_.devicePixelRatio();
+    if (picture_.size() != face_.size() || pictureNeedle_.isEmpty()) {
+        picture_ = face_.copy();
+        picture_.setDevicePixelRatio(dpr);
+    } else {
+        // Where the needle was, the face comes back row by row: a plain copy of memory.
+        const QRect bounds = picture_.rect();
+        const int bytesPerPixel = picture_.depth() / 8;
+        for (const QRect &r : pictureNeedle_) {
+            const QRect device =
+                QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & bounds;
+            for (int y = device.top(); y <= device.bottom(); ++y)
+                std::memcpy(picture_.scanLine(y) + device.left() * bytesPerPixel,
+                            face_.constScanLine(y) + device.left() * bytesPerPixel,
+                            size_t(device.width() * bytesPerPixel));
+        }
     }
+    // The needle is drawn on the picture, whose only clip is its edge: drawn straight onto the
+    // widget, every pixel of its smoothed outline would be tested against the many rectangles
+    // of the area being repainted. The pivot's cover goes over its root.
+    QPainter p(&picture_);
+    drawNeedleShape(p);
+    p.drawPixmap(pivotAt_, pivot_);
+    pictureNeedle_ = needleArea();
+    renderedNeedle_ = now;
 }
 
 QRegion LevelMeter::needleArea() const {
@@ -451,10 +450,17 @@ void LevelMeter::paintEvent(QPaintEvent *event) {
     const qreal dpr = devicePixelRatioF();
     const QSize px = (QSizeF(size()) * dpr).toSize();
     if (face_.size() != px) rebuildFace();
+    updatePicture();
     QPainter p(this);
-    // Only the face under the area to repaint is copied.
+    // Only the picture under the area to repaint is copied.
     for (const QRect &r : event->region())
-        DrawInRows(p, r, face_, QPoint());
-    paintNeedle(p, event->region());
+        DrawInRows(p, r, picture_, QPoint());
+    if (hasFocus()) {
+        // Where the keyboard is, as every control shows it.
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = geo_.face.toAlignedRect().adjusted(2, 2, -2, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
     paintedNeedle_ = needleArea();
 }

@@ -66,10 +66,10 @@ private:
     Geometry computeGeometry() const;
     void rebuildFace();
     void paintFace(QPainter &p) const;
-    // The needle as it stands now, over the face.
-    void paintNeedle(QPainter &p, const QRegion &area);
+    // Brings the picture (the face with the needle and the pivot's cover over it) to where
+    // the needle stands now.
+    void updatePicture();
     void drawNeedleShape(QPainter &p) const;
-    void renderNeedle();
     void paintPivot(QPainter &p) const;
     QPointF needleTip(double angle) const;
     // The needle as drawn at the current angle: the body from the pivot to the head's base, and
@@ -100,9 +100,9 @@ private:
     QPointer<FramePacer> pacer_;
     QPixmap pivot_;  // the pivot's cover, drawn over the needle
     QPoint pivotAt_;
-    // The needle drawn on its own, at needleAt_, and what it was drawn for.
-    QImage needleImage_;
-    QPoint needleAt_;
+    // The face with the needle over it, what needle it shows, and where that needle lies.
+    QImage picture_;
+    QRegion pictureNeedle_;
     struct RenderedNeedle {
         QPoint key;
         bool enabled = false;

@@ -574,7 +574,7 @@ TEST_F(PlotWindow, ASteadyReadingWakesTheProgramOncePerColumn) {
     const std::optional<qint64> nextRedraw = plot->XYplot->Pacer().NextRedrawMs();
     ASSERT_TRUE(nextRedraw.has_value());
     EXPECT_EQ(chart.Clock().WakeDueMs(), std::max(clock + 25, *nextRedraw));
-    EXPECT_LE(*nextRedraw, clock + ChartPacer::RedrawIntervalMs);
+    EXPECT_LE(*nextRedraw, clock + plot->XYplot->Pacer().IntervalMs());
 }
 
 // Soon after a redraw the chart spends no wake-up of its own on points: a reading that takes
@@ -620,7 +620,8 @@ TEST_F(PlotWindow, TicksSoonAfterARedrawCostNoWakeUpsOfTheirOwn) {
     sample = -90;
     chart.SampleChanged();
     // Never sooner than the redraw interval, nor than the next reading is expected.
-    EXPECT_GE(chart.Clock().WakeDueMs(), drawnAt + ChartPacer::RedrawIntervalMs);
+    const int interval = plot->XYplot->Pacer().IntervalMs();
+    EXPECT_GE(chart.Clock().WakeDueMs(), drawnAt + interval);
     before = shown();
     EXPECT_TRUE(wake());
     EXPECT_EQ(shown(), before + 1);
@@ -631,7 +632,7 @@ TEST_F(PlotWindow, TicksSoonAfterARedrawCostNoWakeUpsOfTheirOwn) {
     chart.SampleChanged();
     const qint64 due = chart.Clock().WakeDueMs();
     ASSERT_GT(due, clock + 10);  // the redraw interval is longer than a tick
-    const qint64 redrawDue = clock - 2 + ChartPacer::RedrawIntervalMs;
+    const qint64 redrawDue = clock - 2 + interval;
     clock = redrawDue - ChartPacer::RedrawSlackMs - 1;
     chart.SampleChanged();
     EXPECT_TRUE(plot->RedrawPending());  // for the rest of the interval
@@ -644,7 +645,7 @@ TEST_F(PlotWindow, TicksSoonAfterARedrawCostNoWakeUpsOfTheirOwn) {
     sample = -130;  // below every row the column's run has coloured
     chart.SampleChanged();
     before = shown();
-    clock = redrawn + ChartPacer::RedrawIntervalMs - ChartPacer::RedrawSlackMs;
+    clock = redrawn + interval - ChartPacer::RedrawSlackMs;
     chart.SampleChanged();
     EXPECT_FALSE(plot->RedrawPending());
     EXPECT_EQ(shown(), before + 1);
