@@ -423,14 +423,16 @@ void BM_CsvExportWholeBuffer(benchmark::State &state) {
         ChartCsvExport exporter(ch);
         QEventLoop loop;
         ChartCsvExport::Outcome outcome = ChartCsvExport::Outcome::Failed;
+        // A zero-interval probe: the gaps between its turns are how long the loop was held,
+        // the last one (the commit's) up to the end.
+        QElapsedTimer sinceTurn;
+        qint64 longestNs = 0;
         QObject::connect(&exporter, &ChartCsvExport::Finished,
                          [&](ChartCsvExport::Outcome o, const QString &) {
+                             longestNs = std::max(longestNs, sinceTurn.nsecsElapsed());
                              outcome = o;
                              loop.quit();
                          });
-        // A zero-interval probe: the gaps between its turns are how long the loop was held.
-        QElapsedTimer sinceTurn;
-        qint64 longestNs = 0;
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
             longestNs = std::max(longestNs, sinceTurn.nsecsElapsed());

@@ -3,13 +3,21 @@
 #include <QTimer>
 #include <algorithm>
 
+#if defined(Q_OS_LINUX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "chart/ChartChannel.h"
 
 namespace {
 // Points written between looks at the clock.
-constexpr qint64 PointsPerBatch = 16384;
+constexpr qint64 PointsPerBatch = 4096;
 // Text gathered before it goes to the file.
 constexpr qsizetype FlushBytes = 1 << 20;
+// Made lasting on the disk at once: a sync costs about what the file grew by since the last
+// one (its block maps as well as its data), some 10 ms for this much here.
+constexpr qint64 SettleBytes = 16 * FlushBytes;
 }  // namespace
 
 ChartCsvExport::ChartCsvExport(const ChartChannel &channel, QObject *parent)
@@ -45,6 +53,7 @@ bool ChartCsvExport::Start(const QString &path, SeqRange range, double xLo, doub
     begin_ = range.from;
     total_ = range.to - range.from;
     buffer_ = CsvHeader(meter, units);
+    written_ = startedTo_ = settledTo_ = 0;
     // The first slice at once, before a sample tick can push the oldest point out of a full
     // ring; later slices run far ahead of the ring's head. The outcome is always reported
     // later, from a slice of the timer's.
@@ -79,7 +88,14 @@ void ChartCsvExport::Step() {
         if (WriteSlice()) emit Progress(PointsDone(), total_);
         return;
     }
-    if (!Flush() || !file_->commit()) {
+    // The last part is made lasting in a slice of its own, so that the commit's sync and
+    // rename find little left to wait for.
+    if (!Flush()) {
+        Finish(Outcome::Failed, writeError_);
+        return;
+    }
+    if (Settle()) return;
+    if (!file_->commit()) {
         Finish(Outcome::Failed, writeError_.isEmpty() ? file_->errorString() : writeError_);
         return;
     }
@@ -107,9 +123,42 @@ bool ChartCsvExport::Flush() {
             return false;
         }
         at += n;
+        written_ += n;
     }
     buffer_.resize(0);  // keeps its room for the next slice
+    WriteBack();
     return true;
+}
+
+void ChartCsvExport::WriteBack() {
+#if defined(Q_OS_LINUX)
+    // A large file written at full speed fills memory with pages the disk has yet to take:
+    // then the system holds a write until it catches up (a stall of the window), and the
+    // commit's sync waits for all of it, and for the file's block maps, at once (0.7 s for
+    // 1.5 GB here). Here the disk is asked to take each part as soon as it is written,
+    // without waiting, and every so often what it took is made lasting and let go from
+    // memory, so that each wait is short and little is left for the commit.
+    if (!file_->flush()) return;  // the device's own buffer reaches the file first
+    const int fd = file_->handle();
+    if (fd < 0 || written_ <= startedTo_) return;
+    ::sync_file_range(fd, startedTo_, written_ - startedTo_, SYNC_FILE_RANGE_WRITE);
+    startedTo_ = written_;
+    if (written_ - settledTo_ >= SettleBytes) Settle();
+#endif
+}
+
+bool ChartCsvExport::Settle() {
+#if defined(Q_OS_LINUX)
+    const int fd = file_->handle();
+    if (fd < 0 || settledTo_ >= written_) return false;
+    // What the commit's sync would otherwise do for the whole file at once, in parts.
+    if (!file_->flush() || ::fdatasync(fd) != 0) return false;  // the commit reports it
+    ::posix_fadvise(fd, settledTo_, written_ - settledTo_, POSIX_FADV_DONTNEED);
+    settledTo_ = written_;
+    return true;
+#else
+    return false;
+#endif
 }
 
 void ChartCsvExport::Finish(Outcome outcome, QString error) {

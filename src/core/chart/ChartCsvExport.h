@@ -55,6 +55,10 @@ private:
     // Writes for up to SliceMs; false when the file refused the text (writeError_ says why).
     bool WriteSlice();
     bool Flush();
+    // Has the disk take what was written so far, and lets go what it took long ago.
+    void WriteBack();
+    // Makes what was written lasting on the disk; false when nothing was left to do.
+    bool Settle();
 
     const ChartChannel &channel_;
     std::unique_ptr<QSaveFile> file_;
@@ -64,6 +68,9 @@ private:
     quint64 generation_ = 0;
     qint64 begin_ = 0;
     qint64 total_ = 0;
+    qint64 written_ = 0;    // bytes written to the file
+    qint64 startedTo_ = 0;  // asked to go to the disk up to here
+    qint64 settledTo_ = 0;  // lasting on the disk and let go from memory up to here
     QString error_;
     QString writeError_;
 };
