@@ -43,7 +43,12 @@ void MeterStreamer::tick() {
         sent = true;
         socket_.writeDatagram(d, QHostAddress(QHostAddress::LocalHost), s->udpPort);
     }
-    if (sent) model_.Sent(due);
+    if (sent) {
+        model_.Sent(due);
+        QElapsedTimer now;
+        now.start();
+        lastSentMs_ = now.msecsSinceReference();
+    }
 }
 
 void MeterStreamer::churn() {

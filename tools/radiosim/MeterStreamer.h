@@ -24,6 +24,8 @@ public:
     MeterStreamer(MeterModel &model, CommandServer &server, const SimOptions &options,
                   QObject *parent = nullptr);
     void Start();
+    // When the last meter datagram was sent, in milliseconds since boot; 0 before the first.
+    qint64 LastSentMs() const { return lastSentMs_; }
 
 private:
     void tick();
@@ -38,4 +40,5 @@ private:
     QElapsedTimer clock_;
     quint64 tick_ = 0;
     unsigned counter_ = 0;
+    qint64 lastSentMs_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTimer>
+#include <cstdio>
 
 #include "CommandServer.h"
 #include "DiscoveryBeacon.h"
@@ -174,9 +175,13 @@ int main(int argc, char **argv) {
     beacon.Start();
     streamer.Start();
     if (options.silentAfterSeconds > 0) {
-        QTimer::singleShot(options.silentAfterSeconds * 1000, &app, [&options] {
+        QTimer::singleShot(options.silentAfterSeconds * 1000, &app, [&options, &streamer] {
             options.silent = true;
-            std::fputs("radiosim: silent\n", stdout);  // SimLog itself stays quiet now
+            // When its last meter datagram went, on the clock since boot that a program's log
+            // can stamp its lines with too (QT_MESSAGE_PATTERN %{time boot}): how long a program
+            // took to notice is measured from there.
+            std::printf("radiosim: silent; last meter datagram at %.3f s since boot\n",
+                        streamer.LastSentMs() / 1000.0);  // SimLog itself stays quiet now
             std::fflush(stdout);
             if (options.silentForSeconds > 0)
                 QTimer::singleShot(options.silentForSeconds * 1000, [&options] {
