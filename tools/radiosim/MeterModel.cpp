@@ -142,7 +142,9 @@ void MeterModel::Advance(double t) {
     ampTemp_ += tx ? 0.4 * dt : (38.0 - ampTemp_) * 0.015 * dt;
 
     for (SimMeter &m : meters) {
-        const double v = restless_ ? RestlessValueOf(m, t) : ValueOf(m, t, tx);
+        const double v = m.behaviour == B::Swr && !swrScript_.isEmpty() ? ScriptedSwr(t)
+                         : restless_                                    ? RestlessValueOf(m, t)
+                                                                        : ValueOf(m, t, tx);
         if (std::isnan(v)) {
             m.raw = Idle;
             continue;
@@ -160,6 +162,32 @@ double MeterModel::RestlessValueOf(const SimMeter &m, double t) {
     const double span = qMax(1.0, m.hi - m.low);
     const double slow = 0.5 + 0.3 * std::sin(t * 2 * M_PI / 7.0 + m.id);
     return m.low + span * slow + Noise(span * 0.03);
+}
+
+bool MeterModel::ParseSwrScript(const QString &text, QList<QPair<double, double>> &points) {
+    points.clear();
+    for (const QString &point : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = point.split(QLatin1Char(':'));
+        bool okT = false, okV = false;
+        const double t = parts.value(0).toDouble(&okT);
+        const double v = parts.value(1).toDouble(&okV);
+        if (parts.size() != 2 || !okT || !okV || !std::isfinite(t) || !std::isfinite(v) || t < 0 ||
+            v < 1.0 || v > 999.0 || (!points.isEmpty() && t < points.last().first))
+            return false;
+        points.append({t, v});
+    }
+    return !points.isEmpty();
+}
+
+double MeterModel::ScriptedSwr(double t) const {
+    if (t <= swrScript_.first().first) return swrScript_.first().second;
+    for (int i = 1; i < swrScript_.size(); ++i) {
+        const auto &[t1, v1] = swrScript_[i];
+        if (t > t1) continue;
+        const auto &[t0, v0] = swrScript_[i - 1];
+        return t1 > t0 ? v0 + (v1 - v0) * (t - t0) / (t1 - t0) : v1;
+    }
+    return swrScript_.last().second;
 }
 
 void MeterModel::Sent(const QList<const SimMeter *> &carried) {

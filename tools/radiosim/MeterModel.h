@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QRandomGenerator>
+#include <QString>
 
 struct SimMeter {
     enum class Behaviour {
@@ -63,6 +65,11 @@ public:
     // Every meter on the move at every datagram: each value wanders within its meter's range
     // and differs from the one sent before. Advance then sets these values.
     void SetRestless(bool on) { restless_ = on; }
+    // The SWR follows a script from start: (seconds, SWR) points in time order, joined by straight
+    // lines, the last value held after the last point. Empty: the station's own SWR.
+    void SetSwrScript(const QList<QPair<double, double>> &points) { swrScript_ = points; }
+    // "0:1.2,4:1.2,5:3.0": the points of a script; false when the text is not one.
+    static bool ParseSwrScript(const QString &text, QList<QPair<double, double>> &points);
     // The meters carried, after a datagram was sent with them: what they last sent.
     void Sent(const QList<const SimMeter *> &meters);
 
@@ -70,8 +77,10 @@ private:
     double Noise(double amplitude);
     double ValueOf(const SimMeter &m, double t, bool tx);
     double RestlessValueOf(const SimMeter &m, double t);
+    double ScriptedSwr(double t) const;
 
     QRandomGenerator rng_;
     double paTemp_ = 31.0, ampTemp_ = 38.0, lastT_ = 0, txSince_ = -1;
     bool restless_ = false;
+    QList<QPair<double, double>> swrScript_;
 };

@@ -106,10 +106,17 @@ int main(int argc, char **argv) {
         QStringLiteral("Meter datagrams a second (default 28, as a radio sends them; 40 is a "
                        "stress rate)."),
         QStringLiteral("number"), QStringLiteral("28"));
+    const QCommandLineOption swrScript(
+        QStringLiteral("swr-script"),
+        QStringLiteral("The SWR meter follows <points> from start: seconds:SWR pairs in time "
+                       "order, joined by straight lines, the last value held "
+                       "(\"0:1.2,4:1.2,5:3.0,12:3.0,13:1.1\" is a fault that comes and goes)."),
+        QStringLiteral("points"));
     parser.addOptions({discoveryAddress, discoveryPort, tcpPort,    noReply,     failCommands,
                        reorder,          split,         crlf,       churn,       dropAfter,
                        seconds,          seed,          replyDelay, silentAfter, silentFor,
-                       serial,           nickname,      firstMeter, restless,    rate});
+                       serial,           nickname,      firstMeter, restless,    rate,
+                       swrScript});
     int exitCode = 0;
     if (!ParseCommandLine(parser, QCoreApplication::arguments(), exitCode)) return exitCode;
 
@@ -168,6 +175,14 @@ int main(int argc, char **argv) {
         return 2;
     }
     MeterModel model(options.seed, firstNumber);
+    if (parser.isSet(swrScript)) {
+        QList<QPair<double, double>> points;
+        if (!MeterModel::ParseSwrScript(parser.value(swrScript), points)) {
+            SimLog("--swr-script takes seconds:SWR points in time order, SWR from 1 to 999");
+            return 2;
+        }
+        model.SetSwrScript(points);
+    }
     CommandServer server(model, options);
     if (!server.Listen()) return 1;
     DiscoveryBeacon beacon(options, server);
