@@ -16,15 +16,35 @@
 // The radio's answer to "sub meter all" from the fixtures: one status line per meter.
 QList<QByteArray> SubscribeAnswer();
 
+// The alarm's sound, heard by counting: how often it was played.
+struct FakeSound : AlarmSoundOutput {
+    explicit FakeSound(int *plays) : plays_(plays) {}
+    void Play() override { ++*plays_; }
+
+private:
+    int *plays_;
+};
+
+// Turns the desktop's accessibility bridge on, as a screen reader starting does: the bridge
+// passes events on (to an update handler too) only once it has reached the accessibility bus,
+// which the session bus starts on demand. Needs QT_LINUX_ACCESSIBILITY_ALWAYS_ON and a session
+// bus of the test's own (dbus-run-session); false when there is none.
+bool ReachAccessibilityBus();
+
 struct MainFixture {
     QTemporaryDir dir;
     QString settingsPath = dir.filePath("dorvmeter.ini");
+    QString journalPath = dir.filePath("alarms.csv");
+    int soundPlays = 0;
     std::unique_ptr<TMain> main;
 
     void Start() {
         TMainOptions o;
         o.settingsPath = settingsPath;
         o.discoveryPort = 0;
+        // Alarms are journalled beside the settings, and sound into the test.
+        o.alarmJournalPath = journalPath;
+        o.alarmSound = [this] { return std::make_unique<FakeSound>(&soundPlays); };
         main = std::make_unique<TMain>(o);
         main->show();
         // The first-show steps run from the event loop right after the window appears.

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
+#include "alarms/AlarmEngine.h"
 #include "base/IniFile.h"
 #include "chart/StripChart.h"
 #include "support/ScriptedRadio.h"
@@ -214,4 +215,50 @@ TEST(MeterView, AWindowsMeterAndResponseKeepTheirSectionOfTheSettings) {
     again.RefreshMeterLists();
     EXPECT_EQ(again.CurrentMeter(), 21);
     EXPECT_EQ(chart.count(), 1);
+}
+
+TEST(MeterView, AnAlarmIsSaidFirstMarkedOnItsMetersViewsAndCarriedByTheMainOne) {
+    Station t;
+    t.Connect();
+    QTemporaryDir journal;
+    AlarmEngine alarms(t.session, journal.filePath("alarms.csv"));
+    AlarmRule swr;
+    swr.Source = "TX";
+    swr.Name = "SWR";
+    swr.Number = "3";
+    swr.Above = 2.5;
+    swr.Below = 1.0;  // never reached: a zone at each end of the scale
+    alarms.SetRules({swr});
+    MeterView main(t.session, t.settings, MeterView::Kind::Main);
+    MeterView window(t.session, t.settings, MeterView::Kind::Window);
+    MeterView other(t.session, t.settings, MeterView::Kind::Window);
+    for (MeterView *v : {&main, &window, &other})
+        v->SetAlarms(&alarms);
+    t.Remember(window, "TX", "SWR", "3");
+    t.Remember(other, "RAD", "+13.8A", "334");
+    const QList<MeterView::AlarmLimit> limits{{2.5, true}, {1.0, false}};
+    EXPECT_EQ(window.AlarmLimits(), limits);
+    EXPECT_TRUE(other.AlarmLimits().isEmpty());
+    EXPECT_FALSE(window.InAlarm());
+
+    QSignalSpy marked(&window, &MeterView::AlarmChanged);
+    t.Send({{21, 3 * 128}});
+    ASSERT_TRUE(WaitUntil([&] { return window.InAlarm(); }));
+    EXPECT_GE(marked.count(), 1);
+    EXPECT_EQ(window.Status().kind, Kind::Alarm);
+    EXPECT_TRUE(window.Status().text.startsWith("ALARM SWR 3.0 above 2.5 since "))
+        << window.Status().text.toStdString();
+    // The main window carries it though it shows no meter; a window on another meter does not.
+    EXPECT_EQ(main.Status().kind, Kind::Alarm);
+    EXPECT_NE(other.Status().kind, Kind::Alarm);
+    EXPECT_FALSE(other.InAlarm());
+
+    // Acknowledged, it is still said while it holds; once clear it is gone.
+    alarms.AcknowledgeAll();
+    EXPECT_TRUE(window.Status().text.endsWith(", acknowledged"));
+    EXPECT_TRUE(window.InAlarm());
+    t.Send({{21, 2 * 128}});
+    ASSERT_TRUE(WaitUntil([&] { return !window.InAlarm(); }));
+    EXPECT_EQ(window.Status().kind, Kind::Description);
+    EXPECT_EQ(main.Status().kind, Kind::ChooseMeter);
 }

@@ -246,8 +246,19 @@ QByteArray IniFile::Serialize() {
     return out;
 }
 
+bool IniFile::Release() {
+    if (held_ > 0) --held_;
+    if (held_ > 0 || !pending_) return true;
+    pending_ = false;
+    return save();
+}
+
 bool IniFile::save() {
     if (path_.isEmpty()) return false;
+    if (held_ > 0) {
+        pending_ = true;
+        return true;
+    }
     if (unreadable_) {
         // Its settings are unknown to us; writing would replace them with the few we changed.
         error_ = QStringLiteral("the settings file could not be read, so it is left as it is");

@@ -48,6 +48,12 @@ public:
     bool WriteBool(QByteArrayView section, QByteArrayView key, bool value);
     bool WriteString(QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
+    // Holds back the rewrites of the writes that follow until as many Release() calls: many keys
+    // written together cost one rewrite. Release returns false (logged) when the one rewrite
+    // could not be written; true when nothing was waiting.
+    void Hold() { ++held_; }
+    bool Release();
+
     // Why the last write failed.
     QString ErrorString() const { return error_; }
 
@@ -84,6 +90,8 @@ private:
     bool unreadable_ = false;  // the file exists but could not be read: never overwritten
     bool dropsLines_ = false;  // the file holds lines that the next rewrite drops
     bool backedUp_ = false;    // ... and they are kept in the backup copy
+    int held_ = 0;             // Hold() calls not yet released
+    bool pending_ = false;     // a write was held back
     QVector<Section> sections_;
     QHash<QByteArray, int> sectionIndex_;  // names folded to lower case -> index
 };

@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include "alarms/AlarmEngine.h"
+#include "alarms/AlarmWords.h"
 #include "base/IniFile.h"
 #include "chart/StripChart.h"
 
@@ -121,6 +123,13 @@ QString MeterView::ReadoutText() const {
 
 StatusLine MeterView::Status() const {
     StatusLine line;
+    // An alarm goes before everything else: it is what the operator must see.
+    if (const int a = StatusAlarm(); a >= 0) {
+        line.kind = StatusLine::Kind::Alarm;
+        line.text = AlarmSentence(alarms_->Rules()[a], alarms_->StatusOf(a));
+        if (!line.text.isEmpty()) return line;
+        line = StatusLine();
+    }
     if (!settingsProblem_.isEmpty()) {
         line.kind = StatusLine::Kind::SettingsNotSaved;
         line.text = settingsProblem_;
@@ -239,6 +248,7 @@ void MeterView::ApplyMeterSelection() {
     if (chart_ && settings_->ChartEnabled && (kind_ == Kind::Main || chartShown_))
         chart_->SetupChart();
     emit MeterChanged();
+    OnAlarms();
     emit StatusChanged();
     // Its chart reopens with the window's meter, as the main chart does with the main one's.
     if (chartOpenAtStart_ && Selection.CurrentMeter >= 1) {
@@ -403,4 +413,69 @@ StripChart &MeterView::Chart() {
         chart_->ReopensWithSetting = false;
     }
     return *chart_;
+}
+
+// --- Alarms ---
+
+void MeterView::SetAlarms(AlarmEngine *engine) {
+    if (alarms_) disconnect(alarms_, nullptr, this, nullptr);
+    alarms_ = engine;
+    if (alarms_) {
+        connect(alarms_, &AlarmEngine::Changed, this, &MeterView::OnAlarms);
+        connect(alarms_, &AlarmEngine::Looked, this, &MeterView::OnAlarms);
+        connect(alarms_, &QObject::destroyed, this, [this] { alarms_ = nullptr; });
+    }
+    OnAlarms();
+}
+
+int MeterView::MeterAlarm() const {
+    if (!alarms_) return -1;
+    AlarmRule meter;
+    meter.Source = LastSource();
+    meter.Name = LastName();
+    meter.Number = LastNumber();
+    if (meter.Source.isEmpty() && meter.Name.isEmpty()) return -1;
+    return alarms_->MostSevere(&meter);
+}
+
+int MeterView::StatusAlarm() const {
+    if (!alarms_) return -1;
+    return kind_ == Kind::Main ? alarms_->MostSevere() : MeterAlarm();
+}
+
+bool MeterView::InAlarm() const {
+    const int a = MeterAlarm();
+    if (a < 0) return false;
+    const AlarmState s = alarms_->StatusOf(a).state;
+    return s == AlarmState::Raised || s == AlarmState::Acknowledged;
+}
+
+QList<MeterView::AlarmLimit> MeterView::AlarmLimits() const {
+    QList<AlarmLimit> out;
+    if (!alarms_) return out;
+    AlarmRule meter;
+    meter.Source = LastSource();
+    meter.Name = LastName();
+    meter.Number = LastNumber();
+    for (const AlarmRule &r : alarms_->Rules()) {
+        if (!r.Enabled || !r.SameMeter(meter)) continue;
+        if (r.Above) out.append({*r.Above, true});
+        if (r.Below) out.append({*r.Below, false});
+    }
+    return out;
+}
+
+void MeterView::OnAlarms() {
+    AlarmShown now;
+    now.meterAlarm = MeterAlarm();
+    now.inAlarm = InAlarm();
+    now.limits = AlarmLimits();
+    if (const int a = StatusAlarm(); a >= 0)
+        now.sentence = AlarmSentence(alarms_->Rules()[a], alarms_->StatusOf(a));
+    if (now == alarmShown_) return;
+    const bool marks = now.meterAlarm != alarmShown_.meterAlarm ||
+                       now.inAlarm != alarmShown_.inAlarm || now.limits != alarmShown_.limits;
+    alarmShown_ = now;
+    if (marks) emit AlarmChanged();
+    emit StatusChanged();
 }

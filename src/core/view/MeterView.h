@@ -19,6 +19,7 @@
 #include "reading/ReadingPipeline.h"
 #include "view/StatusLine.h"
 
+class AlarmEngine;
 class IniFile;
 class StripChart;
 
@@ -119,6 +120,24 @@ public:
     // A meter window's chart window is shown: a new meter sets its chart up at once.
     void SetChartShown(bool shown) { chartShown_ = shown; }
 
+    // --- Alarms ---
+    // The alarms this view shows come from engine (null: none are shown). The main view's
+    // status bar carries the alarm that asks most over every meter, a meter window's the one
+    // of its own meter.
+    void SetAlarms(AlarmEngine *engine);
+    AlarmEngine *Alarms() const { return alarms_; }
+    // The alarm of the meter chosen that asks most (see AlarmEngine::MostSevere), -1 for none.
+    int MeterAlarm() const;
+    // Whether the meter chosen is in alarm: its condition holds, acknowledged or not.
+    bool InAlarm() const;
+    // The limits of the rules that are on for the meter chosen, which its gauge marks.
+    struct AlarmLimit {
+        double value = 0.0;
+        bool above = true;  // the alarm zone lies above the value (else below it)
+        bool operator==(const AlarmLimit &o) const { return value == o.value && above == o.above; }
+    };
+    QList<AlarmLimit> AlarmLimits() const;
+
 Q_SIGNALS:
     // The pick lists or their choices changed.
     void ListsChanged();
@@ -135,6 +154,8 @@ Q_SIGNALS:
     void StatusChanged();
     // A meter window whose chart was open at the last exit has its meter again: open the chart.
     void ChartWanted();
+    // MeterAlarm(), InAlarm() or AlarmLimits() changed.
+    void AlarmChanged();
 
 private:
     void ApplyMeterSelection();
@@ -144,6 +165,9 @@ private:
     void CheckFreshness();
     void Watch();
     void ResetReadout();
+    // The alarm the status bar carries (-1 for none) and its sentence.
+    int StatusAlarm() const;
+    void OnAlarms();
 
     RadioSession &session_;
     Settings &settings_;
@@ -162,4 +186,16 @@ private:
     std::unique_ptr<StripChart> chart_;
     bool chartShown_ = false;
     bool chartOpenAtStart_ = false;
+    AlarmEngine *alarms_ = nullptr;
+    // What was last shown of the alarms, so that only a change is announced.
+    struct AlarmShown {
+        int meterAlarm = -1;
+        bool inAlarm = false;
+        QList<AlarmLimit> limits;
+        QString sentence;
+        bool operator==(const AlarmShown &o) const {
+            return meterAlarm == o.meterAlarm && inAlarm == o.inAlarm && limits == o.limits &&
+                   sentence == o.sentence;
+        }
+    } alarmShown_;
 };

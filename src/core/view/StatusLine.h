@@ -11,6 +11,7 @@
 struct StatusLine {
     enum class Kind {
         Description,       // nothing else to say: the meter's description (text), maybe empty
+        Alarm,             // text: the alarm's sentence (it goes before everything else)
         SettingsNotSaved,  // text: why
         CannotListen,      // first: the discovery port
         ConnectFailed,     // text: why

@@ -4,9 +4,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "radio/RadioSession.h"
+#include "ui/alarms/AlarmSound.h"
 
 struct TMainOptions {
     QString settingsPath;  // empty: the user's settings file
@@ -15,6 +18,9 @@ struct TMainOptions {
     int maxMeterPort = RadioSession::DefaultMaxMeterPort;
     int replyTimeoutMs = CommandChannel::DefaultReplyTimeoutMs;
     int silenceTimeoutMs = RadioSession::DefaultSilenceTimeoutMs;
+    QString alarmJournalPath;  // empty: alarms.csv in the user's data folder
+    // Where the alarm's sound goes (none: the desktop's audio output).
+    std::function<std::unique_ptr<AlarmSoundOutput>()> alarmSound;
 };
 
 // The options of dorvmeter's command line (arguments: the program's name first). Returns them

@@ -16,7 +16,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "alarms/AlarmWords.h"
 #include "base/Version.h"
+#include "ui/alarms/AlarmAnnouncer.h"
+#include "ui/alarms/AlarmBanner.h"
+#include "ui/alarms/AlarmListWindow.h"
+#include "ui/alarms/AlarmsDialog.h"
 #include "ui/app/AboutBox.h"
 #include "ui/chart/ChartWindow.h"
 #include "ui/common/Fonts.h"
@@ -51,6 +56,9 @@ TMain::~TMain() {
     // children of the base class.
     qDeleteAll(MeterWindows);
     MeterWindows.clear();
+    delete AlarmsDlg;
+    delete AlarmList;
+    delete Announcer;
     Plot.reset();
     delete OpNotes;
     delete SnapShot;
@@ -88,6 +96,17 @@ void TMain::FormCreate(const TMainOptions &options) {
     Session.SetOptions(session);
     Session.AutoRun = [this] { return Config->AutoRun; };
     connect(&Session, &RadioSession::Closed, this, &TMain::Closed);
+
+    Alarms = std::make_unique<AlarmEngine>(Session, options.alarmJournalPath.isEmpty()
+                                                        ? AlarmJournal::DefaultPath()
+                                                        : options.alarmJournalPath);
+    Alarms->SetRules(LoadAlarmRules(Config.Ini()));
+    Announcer = new AlarmAnnouncer(
+        *Alarms, options.alarmSound ? options.alarmSound() : MakeAlarmSound(), this);
+    Announcer->Alert = [this](const QString &words) { Banner->Alert(words); };
+    connect(Alarms.get(), &AlarmEngine::Changed, this, &TMain::ShowAlarmTitle);
+    View.SetAlarms(Alarms.get());
+
     connect(&View, &MeterView::StatusChanged, this, &TMain::ShowStatus);
     connect(&View, &MeterView::RangeChanged, this, &TMain::ApplyMeterRange);
     connect(&View, &MeterView::MeterChanged, this, &TMain::ApplyMeterSelection);
@@ -112,6 +131,11 @@ void TMain::CreateWindows() {
         Config.Ini(), this);
     Plot = std::make_unique<TPlot>(View.Chart(), Config.Ini(), this);
     OpNotes = new TOpNotes(this);
+    AlarmList = new TAlarmList(*Alarms, Announcer, Config.Ini(), this);
+    connect(AlarmList, &TAlarmList::RulesWanted, this, &TMain::Alarms1Click);
+    AlarmsDlg = new TAlarmsDlg(
+        Session.Meters, [this] { return Alarms->Rules(); },
+        [this](const QList<AlarmRule> &rules) { return SetAlarmRules(rules); }, this);
 }
 
 void TMain::BuildLayout() {
@@ -136,6 +160,8 @@ void TMain::BuildLayout() {
     // The radio's description is shown as sent, never read as markup.
     DescriptionPane->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(DescriptionPane, 1);
+    Banner = new AlarmBanner(this);
+    statusBar()->addWidget(Banner, 1);
     statusBar()->setFixedHeight(StatusBarHeight + 4);
     statusBar()->setSizeGripEnabled(true);
 
@@ -157,9 +183,14 @@ void TMain::BuildMenus() {
     connect(exit, &QAction::triggered, this, &TMain::close);
 
     // Access keys on the bar (Alt+S, Alt+C, Alt+P) beside those of the menus and the panel.
-    QAction *setup = menuBar()->addAction(tr("&Settings"));
+    QMenu *settings = menuBar()->addMenu(tr("&Settings"));
+    settings->setObjectName(QStringLiteral("SettingsMenu"));
+    QAction *setup = settings->addAction(tr("&Settings..."));
     setup->setObjectName(QStringLiteral("Setup1"));
     connect(setup, &QAction::triggered, this, &TMain::Setup1Click);
+    Alarms1 = settings->addAction(tr("&Alarms..."));
+    Alarms1->setObjectName(QStringLiteral("Alarms1"));
+    connect(Alarms1, &QAction::triggered, this, &TMain::Alarms1Click);
     Chart1 = menuBar()->addAction(tr("&Chart"));
     Chart1->setObjectName(QStringLiteral("Chart1"));
     connect(Chart1, &QAction::triggered, this, &TMain::Chart1Click);
@@ -169,6 +200,10 @@ void TMain::BuildMenus() {
 
     WindowMenu = menuBar()->addMenu(tr("&Window"));
     WindowMenu->setObjectName(QStringLiteral("WindowMenu"));
+    AlarmList1 = new QAction(tr("&Alarms"), this);
+    AlarmList1->setObjectName(QStringLiteral("AlarmList1"));
+    connect(AlarmList1, &QAction::triggered, this, &TMain::AlarmList1Click);
+    connect(Panel, &MeterPanel::AlarmWanted, this, [this] { AlarmOnMeter(View); });
     connect(WindowMenu, &QMenu::aboutToShow, this, &TMain::FillWindowMenu);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
@@ -208,6 +243,8 @@ void TMain::FormShow() {
 TMeterWindow *TMain::AddMeterWindow() {
     if (MeterWindows.size() >= MaxMeterWindows) return nullptr;
     auto *w = new TMeterWindow(Session, Config, this);
+    w->View.SetAlarms(Alarms.get());
+    connect(w->Panel, &MeterPanel::AlarmWanted, this, [this, w] { AlarmOnMeter(w->View); });
     w->ApplyColours(Panel->Colours());
     MeterWindows.append(w);
     connect(w, &TMeterWindow::Closed, this, [this, w] {
@@ -278,6 +315,7 @@ void TMain::FillWindowMenu() {
         });
     }
     WindowMenu->addSeparator();
+    WindowMenu->addAction(AlarmList1);
     WindowMenu->addAction(NewMeterWindow1);
 }
 
@@ -304,7 +342,16 @@ void TMain::ConnectRadio(const QByteArray &host, const QByteArray &portText,
 }
 
 void TMain::ShowStatus() {
-    ShowViewStatus(View, statusBar(), DescriptionPane);
+    ShowViewStatus(View, statusBar(), DescriptionPane, Banner);
+}
+
+void TMain::ShowAlarmTitle() {
+    QString title = VersionedTitle("");
+    if (const int a = Alarms->MostSevere(); a >= 0) {
+        const QString headline = AlarmHeadline(Alarms->Rules()[a], Alarms->StatusOf(a));
+        if (!headline.isEmpty()) title = headline + QStringLiteral(" - ") + title;
+    }
+    if (windowTitle() != title) setWindowTitle(title);
 }
 
 void TMain::closeEvent(QCloseEvent *event) {
@@ -321,6 +368,7 @@ void TMain::closeEvent(QCloseEvent *event) {
     Plot->RatePane->setVisible(Chart().Enabled2());
     Plot->close();
     if (SnapShot) SnapShot->close();  // saves its placement, shown or not
+    if (AlarmList && AlarmList->isVisible()) AlarmList->close();
     SaveMeterWindows();
     for (TMeterWindow *w : std::as_const(MeterWindows)) {
         if (TPlot *chart = w->Plot()) chart->close();  // its sampling ends with it
@@ -331,7 +379,7 @@ void TMain::closeEvent(QCloseEvent *event) {
     Session.Close();
     // Closing the main window ends the program, also while other windows are open.
     for (QWidget *w : {static_cast<QWidget *>(Discover), static_cast<QWidget *>(SetupDlg),
-                       static_cast<QWidget *>(OpNotes)})
+                       static_cast<QWidget *>(OpNotes), static_cast<QWidget *>(AlarmsDlg)})
         if (w) w->hide();
     event->accept();
 }
@@ -394,6 +442,8 @@ void TMain::ApplyColours() {
         ColorScheme::For(ColorScheme::ChoiceOf(Config->Colours), QApplication::palette());
     Panel->ApplyColours(scheme);
     Plot->ApplyColours(scheme);
+    Banner->ApplyColours(scheme);
+    if (AlarmList) AlarmList->ApplyColours(scheme);
     for (TMeterWindow *w : std::as_const(MeterWindows))
         w->ApplyColours(scheme);
 }
@@ -435,4 +485,27 @@ void TMain::OpNotes1Click() {
     OpNotes->show();
     OpNotes->raise();
     OpNotes->activateWindow();
+}
+
+// --- Alarms ---
+
+void TMain::Alarms1Click() {
+    AlarmsDlg->ShowRules();
+}
+
+void TMain::AlarmList1Click() {
+    AlarmList->ShowList();
+}
+
+void TMain::AlarmOnMeter(const MeterView &view) {
+    AlarmRule meter;
+    meter.Source = view.LastSource();
+    meter.Name = view.LastName();
+    meter.Number = view.LastNumber();
+    AlarmsDlg->RuleForMeter(meter);
+}
+
+bool TMain::SetAlarmRules(const QList<AlarmRule> &rules) {
+    Alarms->SetRules(rules);
+    return SaveAlarmRules(Config.Ini(), rules);
 }

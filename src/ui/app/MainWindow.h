@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+#include "alarms/AlarmEngine.h"
 #include "base/Settings.h"
 #include "chart/StripChart.h"
 #include "radio/RadioSession.h"
@@ -15,7 +16,11 @@
 #include "ui/common/FormState.h"
 #include "view/MeterView.h"
 
+class AlarmAnnouncer;
+class AlarmBanner;
 class LevelMeter;
+class TAlarmList;
+class TAlarmsDlg;
 class MeterPanel;
 class TDiscover;
 class TPlot;
@@ -41,6 +46,9 @@ public:
     // --- State: the settings, the link to the radio, and what this window shows ---
     Settings Config;
     RadioSession Session;
+    // Watches the meters for the operator; made once the settings are loaded, before the
+    // views that show it and gone after them.
+    std::unique_ptr<AlarmEngine> Alarms;
     MeterView View{Session, Config, MeterView::Kind::Main};
 
     int CurrentMeter() const { return View.CurrentMeter(); }
@@ -88,6 +96,15 @@ public:
     void Chart1Click();
     void Snapshot1Click();
     void OpNotes1Click();
+    // Settings > Alarms...
+    void Alarms1Click();
+    // Window > Alarms
+    void AlarmList1Click();
+    // "Alarm on this meter..." of a panel showing view: the rule editor on its meter.
+    void AlarmOnMeter(const MeterView &view);
+    // Takes rules as the alarm rules: the engine's and the settings file's (false when the
+    // file could not be written).
+    bool SetAlarmRules(const QList<AlarmRule> &rules);
 
     // --- Widgets, named as on the form; all but the menus and status bar are the panel's ---
     MeterPanel *Panel = nullptr;
@@ -108,6 +125,9 @@ public:
     QAction *Average1 = nullptr;
     QAction *Peak1 = nullptr;
     QMenu *MainPop = nullptr;
+    QAction *Alarms1 = nullptr;
+    QAction *AlarmList1 = nullptr;
+    AlarmBanner *Banner = nullptr;
 
     // --- The other windows, created once, hidden, in this order ---
     TDiscover *Discover = nullptr;
@@ -115,6 +135,9 @@ public:
     TSnapShot *SnapShot = nullptr;
     std::unique_ptr<TPlot> Plot;  // a window of its own, with its settings dialog PlotDlg
     TOpNotes *OpNotes = nullptr;
+    AlarmAnnouncer *Announcer = nullptr;
+    TAlarmList *AlarmList = nullptr;
+    TAlarmsDlg *AlarmsDlg = nullptr;
 
     // Arrow keys pressed on the window itself go nowhere (FormKeyDown; the panel keeps them
     // from its lists).
@@ -143,6 +166,8 @@ private:
     // A new meter became current: the chart window, if shown, takes the keyboard.
     void ApplyMeterSelection();
     void ShowStatus();
+    // The title carries the alarm that asks most.
+    void ShowAlarmTitle();
     TMeterWindow *AddMeterWindow();
     void RestoreMeterWindows();
     void SaveMeterWindows();

@@ -1,6 +1,7 @@
 #include "ui/common/Accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QVariant>
 
 #include "ui/meter/LevelMeter.h"
@@ -29,11 +30,24 @@ private:
     LevelMeter *gauge() const { return static_cast<LevelMeter *>(widget()); }
 };
 
+// An alarm's words: an alert, named by what it says.
+class BannerAccessible : public QAccessibleWidget {
+public:
+    explicit BannerAccessible(QLabel *banner)
+        : QAccessibleWidget(banner, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<QLabel *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface *Factory(const QString &className, QObject *object) {
     if (!object || !object->isWidgetType()) return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     if (className == QLatin1String("LevelMeter"))
         return new GaugeAccessible(static_cast<LevelMeter *>(widget));
+    if (className == QLatin1String("AlarmBanner"))
+        return new BannerAccessible(static_cast<QLabel *>(widget));
     if (className == QLatin1String("ChartPlot"))
         return new QAccessibleWidget(widget, QAccessible::Chart);
     if (widget->isWindow() && widget->property(WindowProperty).toBool())

@@ -56,6 +56,7 @@ ColorScheme ColorScheme::Light() {
     s.scrollOn = QColor(0, 128, 0);
     s.scrollOff = QColor(0, 0, 255);
     s.statusBackground = Qt::white;
+    s.alarm = QColor(0xc0, 0x00, 0x00);  // 6.5:1 on white, 5.7:1 on the caption band
     return s;
 }
 
@@ -79,6 +80,7 @@ ColorScheme ColorScheme::Dark() {
     s.scrollOn = QColor(0x5c, 0xd6, 0x5c);
     s.scrollOff = QColor(0x7c, 0xb0, 0xff);
     s.statusBackground = QColor(0x1e, 0x1e, 0x1e);
+    s.alarm = QColor(0xff, 0x8a, 0x8a);  // 5:1 on the caption band, 7:1 on face and panel
     return s;
 }
 

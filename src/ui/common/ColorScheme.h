@@ -28,6 +28,7 @@ struct ColorScheme {
     QColor scrollOn;   // "Auto Scroll: ON"
     QColor scrollOff;  // "Auto Scroll: OFF"
     QColor statusBackground;
+    QColor alarm;  // a meter in alarm: its limits on the scale, its needle and readout
 
     static ColorScheme Light();
     static ColorScheme Dark();

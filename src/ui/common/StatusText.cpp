@@ -5,6 +5,7 @@
 #include <QStatusBar>
 #include <QStringList>
 
+#include "ui/alarms/AlarmBanner.h"
 #include "view/MeterView.h"
 
 namespace {
@@ -18,6 +19,8 @@ QString StatusText(const StatusLine &line) {
     switch (line.kind) {
         case Kind::Description:
             return {};
+        case Kind::Alarm:
+            return line.text;
         case Kind::SettingsNotSaved:
             return tr("The settings cannot be saved: %1").arg(line.text);
         case Kind::CannotListen:
@@ -51,10 +54,22 @@ QString StatusText(const StatusLine &line) {
     return {};
 }
 
-void ShowViewStatus(const MeterView &view, QStatusBar *bar, QLabel *descriptionPane) {
+void ShowViewStatus(const MeterView &view, QStatusBar *bar, QLabel *descriptionPane,
+                    AlarmBanner *banner) {
     const QString description = view.Description();
     if (descriptionPane->text() != description) descriptionPane->setText(description);
-    const QString text = StatusText(view.Status());
+    const StatusLine line = view.Status();
+    if (banner) {
+        // An alarm takes the whole bar, in its own words and colour.
+        const bool alarm = line.kind == StatusLine::Kind::Alarm;
+        banner->ShowSentence(alarm ? line.text : QString());
+        descriptionPane->setVisible(!alarm);
+        if (alarm) {
+            bar->clearMessage();
+            return;
+        }
+    }
+    const QString text = StatusText(line);
     // The meter's description shows whenever nothing else needs saying.
     if (text.isEmpty())
         bar->clearMessage();

@@ -5,6 +5,7 @@
 
 #include "view/StatusLine.h"
 
+class AlarmBanner;
 class MeterView;
 class QLabel;
 class QStatusBar;
@@ -14,5 +15,6 @@ class QStatusBar;
 QString StatusText(const StatusLine &line);
 
 // Shows what the view's status bar says: its status line as a message, or else the meter's
-// description in the pane below it.
-void ShowViewStatus(const MeterView &view, QStatusBar *bar, QLabel *descriptionPane);
+// description in the pane below it; an alarm in the banner, when there is one, in their place.
+void ShowViewStatus(const MeterView &view, QStatusBar *bar, QLabel *descriptionPane,
+                    AlarmBanner *banner = nullptr);

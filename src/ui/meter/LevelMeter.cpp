@@ -127,6 +127,27 @@ void LevelMeter::SetCaption(const QString &caption) {
     updateAccessibleText();
 }
 
+void LevelMeter::SetAlarmZones(const QList<Zone> &zones) {
+    if (zones == zones_) return;
+    zones_ = zones;
+    rebuildFace();
+    update();
+}
+
+void LevelMeter::SetAlarm(bool on) {
+    if (on == alarm_) return;
+    alarm_ = on;
+    // The caption band says it in a word; the needle changes colour at the next paint.
+    rebuildFace();
+    update();
+    SetReadoutText(readoutText_);
+}
+
+QString LevelMeter::ShownCaption() const {
+    if (!alarm_) return caption_;
+    return caption_.isEmpty() ? tr("ALARM") : tr("ALARM - %1").arg(caption_);
+}
+
 void LevelMeter::SetColours(const ColorScheme &scheme) {
     colours_ = scheme;
     rebuildFace();
@@ -134,9 +155,10 @@ void LevelMeter::SetColours(const ColorScheme &scheme) {
 }
 
 void LevelMeter::SetReadoutText(const QString &text) {
-    const QString description = caption_.isEmpty()
-                                    ? text.simplified()
-                                    : text.simplified() + QStringLiteral(", ") + caption_;
+    readoutText_ = text;
+    const QString caption = ShownCaption();
+    const QString description =
+        caption.isEmpty() ? text.simplified() : text.simplified() + QStringLiteral(", ") + caption;
     if (description != accessibleDescription()) setAccessibleDescription(description);
 }
 
@@ -251,6 +273,8 @@ void LevelMeter::paintFace(QPainter &p) const {
                         2 * geo_.radius);
     p.drawArc(arcBox, int(std::lround((start - layout.sweep) * 16)),
               int(std::lround(layout.sweep * 16)));
+    paintZones(p);
+    p.setPen(scalePen);
 
     const QFont labelFont = GaugeFont(geo_.labelPixels);
     p.setFont(labelFont);
@@ -293,11 +317,36 @@ void LevelMeter::paintFace(QPainter &p) const {
     p.fillRect(geo_.cover, buttonFace);
     p.setPen(QPen(colours_.gaugeRimShadow, 1.0));
     p.drawLine(geo_.cover.topLeft(), geo_.cover.topRight());
-    if (!caption_.isEmpty()) {
-        p.setFont(GaugeFont(CaptionPixels));
-        p.setPen(isEnabled() ? colours_.captionText : colours_.staleText);
+    const QString caption = ShownCaption();
+    if (!caption.isEmpty()) {
+        QFont font = GaugeFont(CaptionPixels);
+        font.setBold(alarm_);
+        p.setFont(font);
+        p.setPen(alarm_ ? colours_.alarm : isEnabled() ? colours_.captionText : colours_.staleText);
         const QRectF textBox = geo_.cover.adjusted(4, AnchorSize * 0.2, -4, 0);
-        p.drawText(textBox, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, caption_);
+        p.drawText(textBox, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, caption);
+    }
+}
+
+void LevelMeter::paintZones(QPainter &p) const {
+    if (zones_.isEmpty()) return;
+    // A band just inside the scale line, as wide as a minor tick is long.
+    const double width = geo_.minorTick;
+    const double r = geo_.radius - width / 2.0 - 1.0;
+    if (r <= width) return;
+    QPen band(colours_.alarm, width);
+    band.setCapStyle(Qt::FlatCap);
+    p.setPen(band);
+    p.setBrush(Qt::NoBrush);
+    const QRectF box(geo_.pivot.x() - r, geo_.pivot.y() - r, 2 * r, 2 * r);
+    for (const Zone &z : zones_) {
+        const double from = std::clamp(std::min(z.from, z.to), minimum_, maximum_);
+        const double to = std::clamp(std::max(z.from, z.to), minimum_, maximum_);
+        if (!(to > from)) continue;
+        // Angles grow anticlockwise: the lower value lies further round.
+        const double a0 = GaugeAngle(minimum_, maximum_, to);
+        const double a1 = GaugeAngle(minimum_, maximum_, from);
+        p.drawArc(box, int(std::lround(a0 * 16)), int(std::lround((a1 - a0) * 16)));
     }
 }
 
@@ -322,7 +371,9 @@ QRectF LevelMeter::anchorRect() const {
 void LevelMeter::drawNeedleShape(QPainter &p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const NeedleShape shape = needleShape();
-    const QColor needle = isEnabled() ? colours_.needle : colours_.staleText;
+    const QColor needle = !isEnabled() ? colours_.staleText
+                          : alarm_     ? colours_.alarm
+                                       : colours_.needle;
     // A plain wide line and a convex shape: both have the raster engine's fast paths, which a
     // general outline, or a shape with an outline pen, does not.
     QPen body(needle, NeedleWidth);
@@ -343,7 +394,7 @@ void LevelMeter::drawNeedleShape(QPainter &p) const {
 }
 
 void LevelMeter::updatePicture() {
-    const RenderedNeedle now{needleKey_, isEnabled(), colours_.needle.rgba(), size()};
+    const RenderedNeedle now{needleKey_, isEnabled(), alarm_, colours_.needle.rgba(), size()};
     if (now == renderedNeedle_ && picture_.size() == face_.size()) return;
     const qreal dpr = face_.devicePixelRatio();
     if (picture_.size() != face_.size() || pictureNeedle_.isEmpty()) {

@@ -35,11 +35,25 @@ public:
     void SetReadoutText(const QString &text);
     // The needle's moves are painted through pacer (none: each move updates the gauge).
     void SetFramePacer(FramePacer *pacer) { pacer_ = pacer; }
+    // Stretches of the scale where an alarm's condition holds, drawn as a band along the scale
+    // in the alarm colour (from or to may lie beyond the range: the band stops at its end).
+    struct Zone {
+        double from = 0.0;
+        double to = 0.0;
+        bool operator==(const Zone &o) const { return from == o.from && to == o.to; }
+    };
+    void SetAlarmZones(const QList<Zone> &zones);
+    QList<Zone> AlarmZones() const { return zones_; }
+    // The meter is in alarm: the needle in the alarm colour and the word on the caption band.
+    void SetAlarm(bool on);
+    bool Alarm() const { return alarm_; }
 
     double Minimum() const { return minimum_; }
     double Maximum() const { return maximum_; }
     double Value() const { return value_; }
     QString Caption() const { return caption_; }
+    // What the caption band shows: the caption, with the alarm's word before it in alarm.
+    QString ShownCaption() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -71,6 +85,7 @@ private:
     void updatePicture();
     void drawNeedleShape(QPainter &p) const;
     void paintPivot(QPainter &p) const;
+    void paintZones(QPainter &p) const;
     QPointF needleTip(double angle) const;
     // The needle as drawn at the current angle: the body from the pivot to the head's base, and
     // the head.
@@ -94,6 +109,9 @@ private:
     double maximum_ = 100.0;
     double value_ = 0.0;
     QString caption_;
+    QString readoutText_;  // as last set, for the description
+    QList<Zone> zones_;
+    bool alarm_ = false;
 
     Geometry geo_;
     QImage face_;  // the static dial, at the device pixel ratio
@@ -106,10 +124,12 @@ private:
     struct RenderedNeedle {
         QPoint key;
         bool enabled = false;
+        bool alarm = false;
         QRgb colour = 0;
         QSize size;
         bool operator==(const RenderedNeedle &o) const {
-            return key == o.key && enabled == o.enabled && colour == o.colour && size == o.size;
+            return key == o.key && enabled == o.enabled && alarm == o.alarm && colour == o.colour &&
+                   size == o.size;
         }
     } renderedNeedle_;
     double needleAngle_ = 0.0;

@@ -53,6 +53,7 @@ MeterPanel::MeterPanel(MeterView &view, QWidget *parent) : QWidget(parent), View
     connect(&View, &MeterView::ButtonsChanged, this, &MeterPanel::SyncReadingButtons);
     connect(&View, &MeterView::ResponseChanged, this, [this] { ShowResponse(View.Response()); });
     connect(&View, &MeterView::StatusChanged, this, &MeterPanel::ShowFreshness);
+    connect(&View, &MeterView::AlarmChanged, this, &MeterPanel::ShowAlarm);
     ApplyColours(colours_);
     ShowResponse(View.Response());
     MirrorCombos();
@@ -173,6 +174,13 @@ void MeterPanel::BuildPopup() {
         connect(items[mode], &QAction::triggered, this,
                 [this, mode] { View.SetResponseMode(mode); });
     }
+    MainPop->addSeparator();
+    AlarmOnMeter1 = MainPop->addAction(tr("&Alarm on this meter..."));
+    AlarmOnMeter1->setObjectName(QStringLiteral("AlarmOnMeter1"));
+    connect(AlarmOnMeter1, &QAction::triggered, this, &MeterPanel::AlarmWanted);
+    connect(MainPop, &QMenu::aboutToShow, this, [this] {
+        AlarmOnMeter1->setEnabled(!View.LastSource().isEmpty() || !View.LastName().isEmpty());
+    });
 }
 
 QSize MeterPanel::minimumSizeHint() const {
@@ -257,6 +265,23 @@ void MeterPanel::MirrorCombos() {
     }
 }
 
+void MeterPanel::ShowAlarm() {
+    QList<LevelMeter::Zone> zones;
+    constexpr double Far = 1e300;  // the band runs to the end of the scale
+    for (const MeterView::AlarmLimit &l : View.AlarmLimits())
+        zones.append(l.above ? LevelMeter::Zone{l.value, Far} : LevelMeter::Zone{-Far, l.value});
+    LevelMeterGauge->SetAlarmZones(zones);
+    const bool alarm = View.InAlarm();
+    LevelMeterGauge->SetAlarm(alarm);
+    QPalette pal = LevelLbl->palette();
+    const QColor text = alarm ? colours_.alarm : colours_.readoutText;
+    if (pal.color(QPalette::Active, QPalette::WindowText) != text) {
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+            pal.setColor(g, QPalette::WindowText, text);
+        LevelLbl->setPalette(pal);
+    }
+}
+
 void MeterPanel::ShowMeter() {
     ApplyMeterRange();
     NameGauge();
@@ -311,6 +336,7 @@ void MeterPanel::ApplyColours(const ColorScheme &scheme) {
     for (QLabel *label : findChildren<QLabel *>())
         label->setPalette(pal);
     LevelMeterGauge->SetColours(scheme);
+    ShowAlarm();
 }
 
 void MeterPanel::NameGauge() {

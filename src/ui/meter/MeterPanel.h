@@ -62,7 +62,17 @@ public:
 
     // Opens the popup at the control that has the keyboard (Menu key, Shift+F10).
     void PopupAtFocus();
+    // The popup's "Alarm on this meter..." (enabled while a meter is chosen).
+    QAction *AlarmOnMeter1 = nullptr;
+    // Marks the gauge and readout as the view's alarms stand: the limits on the scale, the
+    // needle, caption and digits while the meter is in alarm.
+    void ShowAlarm();
 
+Q_SIGNALS:
+    // The user asked for an alarm on the meter on show.
+    void AlarmWanted();
+
+public:
     // Keys the panel keeps from its lists (the arrow keys): the window's key handling.
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -9,6 +9,7 @@
 
 #include "base/IniFile.h"
 #include "chart/StripChart.h"
+#include "ui/alarms/AlarmBanner.h"
 #include "ui/chart/ChartWindow.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/FormState.h"
@@ -34,6 +35,8 @@ TMeterWindow::TMeterWindow(RadioSession &session, Settings &settings, QWidget *m
     DescriptionPane = new QLabel(this);
     DescriptionPane->setTextFormat(Qt::PlainText);  // the radio's text, never markup
     statusBar()->addWidget(DescriptionPane, 1);
+    Banner = new AlarmBanner(this);
+    statusBar()->addWidget(Banner, 1);
     statusBar()->setFixedHeight(StatusBarHeight + 4);
     resize(ClientWidth, ClientHeight);
     // The first thing to do in a new window is to choose its meter.
@@ -78,7 +81,7 @@ void TMeterWindow::ApplySetting(SettingKey key) {
 }
 
 void TMeterWindow::ShowStatus() {
-    ShowViewStatus(View, statusBar(), DescriptionPane);
+    ShowViewStatus(View, statusBar(), DescriptionPane, Banner);
 }
 
 void TMeterWindow::Save(IniFile &ini, const QByteArray &section) {
@@ -104,6 +107,7 @@ void TMeterWindow::Restore(IniFile &ini, const QByteArray &section) {
 void TMeterWindow::ApplyColours(const ColorScheme &scheme) {
     colours_ = scheme;
     Panel->ApplyColours(scheme);
+    Banner->ApplyColours(scheme);
     if (plot_) plot_->ApplyColours(scheme);
 }
 

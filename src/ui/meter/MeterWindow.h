@@ -12,6 +12,7 @@
 #include "ui/common/ColorScheme.h"
 #include "view/MeterView.h"
 
+class AlarmBanner;
 class IniFile;
 class MeterPanel;
 class QLabel;
@@ -28,6 +29,7 @@ public:
     MeterView View;
     MeterPanel *Panel = nullptr;
     QLabel *DescriptionPane = nullptr;
+    AlarmBanner *Banner = nullptr;  // the alarm of its meter, in place of the description
 
     int CurrentMeter() const { return View.CurrentMeter(); }
     // After a meter status line: the range, the lists and the remembered meter.

@@ -261,7 +261,13 @@ TEST(Access, TextAndNeedleStandOutInBothSchemes) {
                                                    {s.captionText, s.gaugeRim},
                                                    {s.chartText, s.chartBackground},
                                                    {s.scrollOn, s.statusBackground},
-                                                   {s.scrollOff, s.statusBackground}};
+                                                   {s.scrollOff, s.statusBackground},
+                                                   // a meter in alarm: digits, needle, caption
+                                                   // and the status bar's words
+                                                   {s.alarm, s.readoutBackground},
+                                                   {s.alarm, s.gaugeFace},
+                                                   {s.alarm, s.gaugeRim},
+                                                   {s.alarm, s.statusBackground}};
         for (const auto &p : pairs)
             EXPECT_GE(ContrastRatio(p.first, p.second), 4.5)
                 << p.first.name().toStdString() << " on " << p.second.name().toStdString();

@@ -1,0 +1,71 @@
+#include "alarms/AlarmMachine.h"
+
+std::optional<double> AlarmMachine::Limit() const {
+    switch (condition_) {
+        case AlarmCondition::Above:
+            return rule_.Above;
+        case AlarmCondition::Below:
+            return rule_.Below;
+        default:
+            return std::nullopt;
+    }
+}
+
+AlarmCondition AlarmMachine::Holds(const AlarmInput &in) const {
+    if (!rule_.Enabled) return AlarmCondition::None;
+    if (rule_.Stale && in.silent) return AlarmCondition::Silent;
+    if (!in.hasValue) return AlarmCondition::None;
+    const double band = active_ ? rule_.Deadband : 0.0;
+    // The condition that holds already keeps its name while it holds.
+    const bool wasAbove = active_ && condition_ == AlarmCondition::Above;
+    const bool wasBelow = active_ && condition_ == AlarmCondition::Below;
+    if (rule_.Above && in.value > *rule_.Above - (wasAbove ? band : 0.0))
+        return AlarmCondition::Above;
+    if (rule_.Below && in.value < *rule_.Below + (wasBelow ? band : 0.0))
+        return AlarmCondition::Below;
+    return AlarmCondition::None;
+}
+
+std::optional<AlarmEvent> AlarmMachine::Step(const AlarmInput &in, qint64 nowMs) {
+    const AlarmCondition holds = Holds(in);
+    if (holds == AlarmCondition::None) {
+        pendingSince_.reset();
+        if (!active_) return std::nullopt;
+        active_ = false;
+        clearedAt_ = nowMs;
+        if (state_ == AlarmState::Acknowledged) {
+            state_ = AlarmState::Normal;
+        } else {
+            state_ = AlarmState::Cleared;  // shown until acknowledged
+        }
+        return AlarmEvent::Cleared;
+    }
+    if (active_) {
+        condition_ = holds;
+        return std::nullopt;
+    }
+    if (!pendingSince_) pendingSince_ = nowMs;
+    if (nowMs - *pendingSince_ < rule_.DelayMs) return std::nullopt;
+    pendingSince_.reset();
+    active_ = true;
+    condition_ = holds;
+    raisedAt_ = nowMs;
+    // Raised anew, also from cleared-unacknowledged: the operator is asked again.
+    state_ = AlarmState::Raised;
+    return AlarmEvent::Raised;
+}
+
+std::optional<AlarmEvent> AlarmMachine::Acknowledge(qint64 nowMs) {
+    switch (state_) {
+        case AlarmState::Raised:
+            state_ = AlarmState::Acknowledged;
+            break;
+        case AlarmState::Cleared:
+            state_ = AlarmState::Normal;
+            break;
+        default:
+            return std::nullopt;
+    }
+    ackedAt_ = nowMs;
+    return AlarmEvent::Acknowledged;
+}
