@@ -1,9 +1,10 @@
 #include "base/IniFile.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
+#include "base/AtomicFile.h"
 #include "base/TextUtil.h"
 
 Q_LOGGING_CATEGORY(lcIni, "dorv.settings")
@@ -49,6 +50,8 @@ void IniFile::SetPath(const QString &path) {
     unreadable_ = false;
     dropsLines_ = false;
     backedUp_ = false;
+    wrote_ = false;
+    changes_.clear();
     sections_.clear();
     sectionIndex_.clear();
 }
@@ -197,14 +200,20 @@ bool IniFile::HasSection(QByteArrayView section) {
 
 bool IniFile::RemoveSection(QByteArrayView section) {
     ensureLoaded();
+    if (!removeInMemory(section)) return true;
+    changes_.append({true, section.toByteArray(), {}, {}});
+    return save();
+}
+
+bool IniFile::removeInMemory(QByteArrayView section) {
     const auto it = sectionIndex_.constFind(NameKey(section));
-    if (it == sectionIndex_.constEnd()) return true;
+    if (it == sectionIndex_.constEnd()) return false;
     const int index = *it;
     sections_.removeAt(index);
     sectionIndex_.erase(it);
     for (auto &i : sectionIndex_)
         if (i > index) --i;
-    return save();
+    return true;
 }
 
 bool IniFile::WriteInteger(QByteArrayView section, QByteArrayView key, qint32 value) {
@@ -224,11 +233,25 @@ bool IniFile::WriteString(QByteArrayView section, QByteArrayView key, QByteArray
 
 bool IniFile::setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value) {
     if (Entry *e = findEntry(section, key)) {
+        // Only what changed is a change: writing back a value as it was read leaves another
+        // writer's newer value of the key on disk alone.
+        if (e->value == value) return true;
         e->value = value.toByteArray();
     } else {
         addSection(section)->entries.append({key.toByteArray(), value.toByteArray(), true});
     }
+    changes_.append({false, section.toByteArray(), key.toByteArray(), value.toByteArray()});
     return save();
+}
+
+void IniFile::apply(const Change &c) {
+    if (c.remove) {
+        removeInMemory(c.section);
+    } else if (Entry *e = findEntry(c.section, c.key)) {
+        e->value = c.value;
+    } else {
+        addSection(c.section)->entries.append({c.key, c.value, true});
+    }
 }
 
 QByteArray IniFile::Serialize() {
@@ -259,14 +282,38 @@ bool IniFile::save() {
         pending_ = true;
         return true;
     }
-    if (unreadable_) {
+    if (changes_.isEmpty()) return true;
+    return merge();
+}
+
+bool IniFile::merge() {
+    // Another copy of the program saving at the same moment waits for this one, so that neither
+    // reads the file before the other's rename and writes back what it read.
+    QLockFile lock(path_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockWaitMs_)) {
+        if (lock.error() == QLockFile::LockFailedError) {
+            error_ = QStringLiteral("another program holds the lock %1.lock").arg(path_);
+            qCWarning(lcIni) << "cannot write" << path_ << error_;
+            return false;
+        }
+        // No lock can be made there (a full disk, a folder we may not write in): nobody else
+        // can hold one either. The save goes on and says what really stands in its way.
+        qCDebug(lcIni) << "no lock beside" << path_;
+    }
+    // The file as it is now, with this store's changes on it.
+    IniFile disk(path_);
+    disk.ensureLoaded();
+    if (disk.unreadable_) {
         // Its settings are unknown to us; writing would replace them with the few we changed.
         error_ = QStringLiteral("the settings file could not be read, so it is left as it is");
+        qCWarning(lcIni) << "cannot write" << path_ << error_;
         return false;
     }
-    if (dropsLines_ && !backedUp_) {
-        // The rewrite keeps only what it understands; the file as the user left it is kept
-        // beside it, once.
+    for (const Change &c : std::as_const(changes_))
+        disk.apply(c);
+    // The rewrite keeps only what it understands; the file as it stood is kept beside it first:
+    // once for the file we found, and again whenever someone else put such lines in it.
+    if (disk.dropsLines_ && (!backedUp_ || wrote_)) {
         const QString backup = path_ + QStringLiteral(".bak");
         QFile::remove(backup);
         if (!QFile::copy(path_, backup)) {
@@ -277,12 +324,18 @@ bool IniFile::save() {
         qCInfo(lcIni) << "lines the rewrite drops are kept in" << backup;
         backedUp_ = true;
     }
-    // Written to a temporary file and renamed over the old one: never left half-written.
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Serialize()) < 0 || !f.commit()) {
-        error_ = f.errorString();
+    QString why;
+    if (!AtomicFile::Replace(path_, disk.Serialize(), &why)) {
+        error_ = why;
         qCWarning(lcIni) << "cannot write" << path_ << error_;
         return false;
     }
+    wrote_ = true;
+    changes_.clear();
+    // What is on disk now, others' keys included.
+    sections_ = std::move(disk.sections_);
+    sectionIndex_ = std::move(disk.sectionIndex_);
+    unreadable_ = false;
+    dropsLines_ = false;
     return true;
 }

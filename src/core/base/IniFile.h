@@ -1,5 +1,9 @@
-// A small INI store: ordered keys, case-insensitive section and key names, the whole file
-// rewritten (atomically, CR LF line ends) on every write. Texts are bytes, one per character.
+// A small INI store: ordered keys, case-insensitive section and key names, CR LF line ends.
+// Texts are bytes, one per character. Every write is saved at once by merging: under an
+// advisory lock the file is read as it is now on disk, the keys and sections this store changed
+// are applied to it, and the result replaces the file in one step. Another program's (or
+// another copy's) changes to other keys survive; on one key the last writer wins. A save that
+// fails leaves the file as it was and keeps the changes for the next save.
 #pragma once
 
 #include <QByteArray>
@@ -57,6 +61,9 @@ public:
     // Why the last write failed.
     QString ErrorString() const { return error_; }
 
+    // How long a save waits for another writer's lock before it fails (tests shorten it).
+    void SetLockWaitMs(int ms) { lockWaitMs_ = ms; }
+
     // The file's bytes as the next write would produce them.
     QByteArray Serialize();
 
@@ -73,6 +80,11 @@ private:
         QByteArray name;
         QVector<Entry> entries;
     };
+    // A change made here and not yet saved: a key set, or a whole section removed.
+    struct Change {
+        bool remove = false;
+        QByteArray section, key, value;
+    };
 
     void ensureLoaded();
     // Parses bytes; more: the file went on beyond them.
@@ -82,7 +94,10 @@ private:
     Section *addSection(QByteArrayView name);
     Entry *findEntry(QByteArrayView section, QByteArrayView key);
     bool setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+    void apply(const Change &c);
+    bool removeInMemory(QByteArrayView section);
     bool save();
+    bool merge();
 
     QString path_;
     QString error_;
@@ -90,8 +105,11 @@ private:
     bool unreadable_ = false;  // the file exists but could not be read: never overwritten
     bool dropsLines_ = false;  // the file holds lines that the next rewrite drops
     bool backedUp_ = false;    // ... and they are kept in the backup copy
+    bool wrote_ = false;       // this store has saved the file
     int held_ = 0;             // Hold() calls not yet released
     bool pending_ = false;     // a write was held back
+    int lockWaitMs_ = 5000;
+    QVector<Change> changes_;  // made here since the last save, in order
     QVector<Section> sections_;
     QHash<QByteArray, int> sectionIndex_;  // names folded to lower case -> index
 };
