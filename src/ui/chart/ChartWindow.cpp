@@ -451,13 +451,42 @@ void TPlot::SaveAs1Click() {
     // Replacing a file is asked here, in a message box without an event loop of its own.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setNameFilters(SaveFilters);
-    connect(dialog, &QFileDialog::fileSelected, this, [this, dialog](QString path) {
-        // The file type chosen gives its suffix to a name typed without one.
+    connect(dialog, &QFileDialog::fileSelected, this, [this, dialog](const QString &path) {
         const int i = std::max(0, int(SaveFilters.indexOf(dialog->selectedNameFilter())));
-        if (QFileInfo(path).suffix().isEmpty()) path += u'.' + QLatin1String(SaveSuffixes[i]);
-        SaveAsChosen(path, SaveFormat(i));
+        const SaveChoice choice = ChooseSaveFormat(path, SaveFormat(i));
+        if (!choice.ask) {
+            SaveAsChosen(choice.path, choice.format);
+            return;
+        }
+        // A suffix of no format we write: asked, never a file whose content belies its name.
+        const QString type = SaveFilters[i].left(SaveFilters[i].indexOf(QLatin1String(" (")));
+        auto *ask = new QMessageBox(
+            QMessageBox::Question, QStringLiteral("Save As"),
+            QStringLiteral("%1 ends in none of .png, .pdf and .csv.\nSave it as %2 named %3?")
+                .arg(QDir::toNativeSeparators(path), type, QDir::toNativeSeparators(choice.path)),
+            QMessageBox::Yes | QMessageBox::Cancel, this);
+        ask->setAttribute(Qt::WA_DeleteOnClose);
+        ask->setDefaultButton(QMessageBox::Yes);
+        connect(ask, &QMessageBox::finished, this, [this, ask, choice] {
+            if (ask->clickedButton() == ask->button(QMessageBox::Yes))
+                SaveAsChosen(choice.path, choice.format);
+        });
+        ask->open();
     });
     dialog->open();
+}
+
+TPlot::SaveChoice TPlot::ChooseSaveFormat(const QString &typed, SaveFormat chosen) {
+    const QString suffix = QFileInfo(typed).suffix().toLower();
+    const QString chosenSuffix = QLatin1String(SaveSuffixes[int(chosen)]);
+    // The file type chosen gives its suffix to a name typed without one.
+    if (suffix.isEmpty()) return {typed + u'.' + chosenSuffix, chosen, false};
+    // A typed suffix of a format we write picks that format; .csv keeps the CSV chosen.
+    if (suffix == chosenSuffix) return {typed, chosen, false};
+    if (suffix == QLatin1String("png")) return {typed, SaveFormat::Png, false};
+    if (suffix == QLatin1String("pdf")) return {typed, SaveFormat::Pdf, false};
+    if (suffix == QLatin1String("csv")) return {typed, SaveFormat::CsvView, false};
+    return {typed + u'.' + chosenSuffix, chosen, true};
 }
 
 void TPlot::SaveAsChosen(const QString &path, SaveFormat format) {

@@ -72,6 +72,15 @@ public:
     // What "Save As..." writes, by the file type chosen in its dialog.
     enum class SaveFormat { Png, Pdf, CsvView, CsvWhole };
     static const QStringList SaveFilters;  // in the order of SaveFormat
+    // What a name typed in Save As is saved as: its suffix picks the format; a name without one
+    // gets the chosen type's; one with a suffix of no format of ours is asked about first
+    // (ask), offering the chosen type with its suffix added.
+    struct SaveChoice {
+        QString path;
+        SaveFormat format;
+        bool ask;
+    };
+    static SaveChoice ChooseSaveFormat(const QString &typed, SaveFormat chosen);
 
     // The chart's colours and the status bar's, from the scheme.
     void ApplyColours(const ColorScheme &scheme);

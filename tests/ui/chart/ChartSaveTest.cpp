@@ -113,6 +113,53 @@ TEST_F(ChartSave, EachFileType) {
     EXPECT_EQ(Box(), nullptr);  // no error on the way
 }
 
+TEST(ChartSaveName, TheTypedSuffixPicksTheFormat) {
+    using F = TPlot::SaveFormat;
+    const struct {
+        const char *typed;
+        F chosen;
+        const char *path;
+        F format;
+        bool ask;
+    } cases[] = {
+        {"/d/shown", F::Png, "/d/shown.png", F::Png, false},
+        {"/d/shown", F::CsvWhole, "/d/shown.csv", F::CsvWhole, false},
+        {"/d/typed.csv", F::Png, "/d/typed.csv", F::CsvView, false},
+        {"/d/typed.CSV", F::CsvWhole, "/d/typed.CSV", F::CsvWhole, false},
+        {"/d/typed.pdf", F::Png, "/d/typed.pdf", F::Pdf, false},
+        {"/d/typed.Png", F::CsvView, "/d/typed.Png", F::Png, false},
+        {"/d/notes.txt", F::Pdf, "/d/notes.txt.pdf", F::Pdf, true},
+        {"/d/v1.2", F::Png, "/d/v1.2.png", F::Png, true},
+    };
+    for (const auto &c : cases) {
+        const TPlot::SaveChoice got =
+            TPlot::ChooseSaveFormat(QString::fromLatin1(c.typed), c.chosen);
+        EXPECT_EQ(got.path, QString::fromLatin1(c.path)) << c.typed;
+        EXPECT_EQ(got.format, c.format) << c.typed;
+        EXPECT_EQ(got.ask, c.ask) << c.typed;
+    }
+}
+
+TEST_F(ChartSave, ATypedSuffixIsObeyedAndAStrangeOneAsked) {
+    // PNG image chosen, "typed.csv" typed: a CSV file, as the name says.
+    SaveThroughDialog(TPlot::SaveFormat::Png, QStringLiteral("typed.csv"));
+    ASSERT_TRUE(WaitUntil([&] { return !plot->CsvExport->Running(); }));
+    EXPECT_TRUE(ReadFileBytes(dir.filePath("typed.csv")).startsWith("Time (UTC),"));
+    // "chart.txt": asked; saved as a PNG image named chart.txt.png only when the user says so.
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
+        SaveThroughDialog(TPlot::SaveFormat::Png, QStringLiteral("chart.txt"));
+        QMessageBox *ask = Box();
+        ASSERT_NE(ask, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return ask->isVisible(); }));
+        EXPECT_TRUE(ask->text().contains("none of .png, .pdf and .csv"));
+        ask->button(answer)->click();
+        ASSERT_TRUE(WaitUntil([&] { return Box() == nullptr; }));
+        EXPECT_FALSE(QFile::exists(dir.filePath("chart.txt")));
+        EXPECT_EQ(QFile::exists(dir.filePath("chart.txt.png")), answer == QMessageBox::Yes);
+    }
+    EXPECT_FALSE(QImage(dir.filePath("chart.txt.png")).isNull());
+}
+
 TEST_F(ChartSave, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     const QString path = dir.filePath(QStringLiteral("there.png"));
     {
