@@ -610,11 +610,33 @@ void ChartPlot::PaintChart(QPainter &painter, const QRectF &target) {
     const double t = device ? double(device->logicalDpiY()) / picture.logicalDpiY() : 1.0;
     const int w = std::max(1, int(target.width() / s));
     const int h = std::max(1, int(target.height() / t));
+    // A cosmetic pen's dashes are counted in the device's own dots: a printer's or a PDF's are
+    // so fine that the dotted minor grid would come out solid. There they get the screen's
+    // length for the time of the picture.
+    const double dot = std::max(s, t);
+    std::vector<std::pair<QCPGrid *, QPen>> screenPens;
+    if (dot > 1.5) {
+        for (QCPAxis *axis : {xAxis, yAxis}) {
+            QCPGrid *grid = axis->grid();
+            const QPen pen = grid->subGridPen();
+            if (!pen.isCosmetic() || pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen)
+                continue;
+            QList<qreal> pattern = pen.dashPattern();
+            for (qreal &length : pattern)
+                length *= dot;
+            QPen printed = pen;
+            printed.setDashPattern(pattern);
+            screenPens.emplace_back(grid, pen);
+            grid->setSubGridPen(printed);
+        }
+    }
     {
         QCPPainter p(&picture);
         p.setMode(QCPPainter::pmVectorized);
         toPainter(&p, w, h);
     }
+    for (const auto &[grid, pen] : screenPens)
+        grid->setSubGridPen(pen);
     painter.save();
     painter.translate(target.topLeft());
     painter.scale(target.width() / (w * s), target.height() / (h * t));

@@ -160,6 +160,52 @@ TEST_F(ChartSave, ATypedSuffixIsObeyedAndAStrangeOneAsked) {
     EXPECT_FALSE(QImage(dir.filePath("chart.txt.png")).isNull());
 }
 
+namespace {
+// Columns of the data area that hold a dotted line of the grid's colour: short runs (a few
+// pixels where a horizontal line crosses), at least one every 4 pixels. A solid line is one
+// long run; the horizontal lines crossing a column leave a dot every 5 pixels at most.
+int DottedGridColumns(const QImage &image, const QRect &area) {
+    const QColor grid(64, 128, 128);
+    int dotted = 0;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        int dots = 0, run = 0, longest = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            const bool on = std::abs(c.red() - grid.red()) + std::abs(c.green() - grid.green()) +
+                                std::abs(c.blue() - grid.blue()) <
+                            90;
+            dots += on && run == 0;
+            run = on ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        dotted += dots * 4 >= area.height() && longest <= 6;
+    }
+    return dotted;
+}
+}  // namespace
+
+TEST_F(ChartSave, ThePdfKeepsTheScreensDottedMinorGrid) {
+    SaveThroughDialog(TPlot::SaveFormat::Png, QStringLiteral("grid.png"));
+    SaveThroughDialog(TPlot::SaveFormat::Pdf, QStringLiteral("grid.pdf"));
+    // At 96 dots an inch the page is the plot's size in pixels.
+    ASSERT_TRUE(RenderPdfPage(dir.filePath("grid.pdf"), 1, dir.filePath("grid-pdf.png"), 96));
+    const QImage png(dir.filePath("grid.png"));
+    const QImage pdf(dir.filePath("grid-pdf.png"));
+    ASSERT_FALSE(png.isNull());
+    ASSERT_FALSE(pdf.isNull());
+    // The top of the data area, clear of the axes, their labels and the trace.
+    QRect area = plot->XYplot->axisRect()->rect().adjusted(4, 4, -4, -4);
+    area.setHeight(area.height() / 5);
+    const double k = double(png.width()) / plot->XYplot->width();
+    const QRect inPng(area.topLeft() * k, area.size() * k);
+    const double q = double(pdf.width()) / plot->XYplot->width();
+    const QRect inPdf(area.topLeft() * q, area.size() * q);
+    const int onScreen = DottedGridColumns(png, inPng);
+    ASSERT_GT(onScreen, 3);
+    EXPECT_GE(DottedGridColumns(pdf, inPdf), onScreen / 2)
+        << "screen " << onScreen << ", PDF page " << pdf.width() << "x" << pdf.height();
+}
+
 TEST_F(ChartSave, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     const QString path = dir.filePath(QStringLiteral("there.png"));
     {
