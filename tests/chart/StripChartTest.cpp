@@ -414,6 +414,24 @@ TEST_F(ChartFixture, DayNumbersAndTimeLabels) {
     EXPECT_EQ(FormatDayTime(45000 + 23.5 / 24, "hh:nn:ss"), "23:30:00");  // 24-hour
     EXPECT_EQ(FormatDayTime(-0.25, "hh:nn:ss"), "18:00:00");              // before the epoch
     EXPECT_EQ(FormatDayTime(45001 - 0.4 / 86400000, "h:n:s"), "0:0:0");   // rounds to midnight
+
+    // Tick labels: what neighbouring ticks need to read differently.
+    const double t = Noon + 3723.25 * Sec;  // 13:02:03.25
+    const struct {
+        double step, span;
+        const char *format, *label;
+    } ticks[] = {
+        {30 * Sec, 150 * Sec, "hh:nn:ss", "13:02:03"},
+        {0.1 * Sec, 1 * Sec, "hh:nn:ss", "13:02:03.2"},
+        {0.01 * Sec, 0.1 * Sec, "hh:nn:ss", "13:02:03.25"},
+        {10 * Sec, 60 * Sec, "hh:nn", "13:02:03"},  // too coarse a format gives way
+        {3600 * Sec, 86400 * Sec, "hh:nn", "13:02"},
+    };
+    for (const auto &c : ticks)
+        EXPECT_EQ(DayTickLabel(t, c.step, c.span, c.format), c.label) << c.label;
+    const QString day = QLocale().toString(DateTimeFromDayNumber(Noon).date(), "d MMM");
+    EXPECT_EQ(DayTickLabel(Noon, 0.25, 2, "hh:nn:ss"), day + " 12:00:00");
+    EXPECT_EQ(DayTickLabel(Noon - 0.5, 1, 12, "hh:nn:ss"), day);  // midnight, days apart
     const double now1 = DayNumberNow();
     EXPECT_NEAR(now1, DayNumber(QDateTime::currentDateTime()), 1.0 / 86400);
     EXPECT_EQ(DateTimeFromDayNumber(45000.75).time(), QTime(18, 0));

@@ -1,5 +1,7 @@
 #include "chart/DayTime.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace {
@@ -54,4 +56,30 @@ QString FormatDayTime(double day, const QString &format) {
         out += QString::number(value).rightJustified(two ? 2 : 1, u'0');
     }
     return out;
+}
+
+QString DayTickLabel(double day, double stepDays, double spanDays, const QString &format) {
+    if (!std::isfinite(day) || std::fabs(day) > 3.0e6) return {};
+    const double step = stepDays * SecondsPerDay;
+    const QString lower = format.toLower();
+    const bool lacksSeconds = step < 60 && !lower.contains(u's');
+    const bool lacksMinutes = step < 3600 && !lower.contains(u'n');
+    QString label =
+        FormatDayTime(day, lacksSeconds || lacksMinutes ? QStringLiteral("hh:nn:ss") : format);
+    if (step < 1) {
+        const int digits = step >= 0.1 - 1e-9 ? 1 : step >= 0.01 - 1e-9 ? 2 : 3;
+        const qint64 ms = std::llround(day * MsPerDay);
+        const qint64 msOfSecond = ((ms % 1000) + 1000) % 1000;
+        label += u'.' + QString::number(msOfSecond).rightJustified(3, u'0').left(digits);
+    }
+    if (spanDays > 1) {
+        const qint64 ms = std::llround(day * MsPerDay);
+        const qint64 dayIndex =
+            ms >= 0 ? ms / qint64(MsPerDay) : -((-ms + qint64(MsPerDay) - 1) / qint64(MsPerDay));
+        const QDate date = QDate::fromJulianDay(EpochJulianDay + dayIndex);
+        const QString dateText = QLocale().toString(date, QStringLiteral("d MMM"));
+        const bool midnight = ms - dayIndex * qint64(MsPerDay) == 0;
+        label = midnight && stepDays >= 1 ? dateText : dateText + u' ' + label;
+    }
+    return label;
 }

@@ -16,3 +16,11 @@ QDateTime DateTimeFromDayNumber(double day);
 // Formats the time of day of a day number: "hh" hours (24-hour), "nn" minutes, "ss" seconds,
 // each two digits ("h", "n", "s" without padding); other characters are copied.
 QString FormatDayTime(double day, const QString &format);
+
+// The label of a time-axis tick at day, among ticks stepDays apart over a view spanning
+// spanDays: the time in format, with whatever more neighbouring ticks need to read differently.
+// Steps under a minute need seconds and steps under an hour minutes (a format without them
+// gives way to "hh:nn:ss"); steps under a second add its tenths, hundredths or thousandths; a
+// view of more than a day puts the date in front (the date alone for ticks at midnight a day
+// or more apart).
+QString DayTickLabel(double day, double stepDays, double spanDays, const QString &format);

@@ -85,11 +85,12 @@ double DayTicker::getTickStep(const QCPRange &range) {
     // Readable steps in seconds, then whole days.
     static const double Steps[] = {0.1, 0.2, 0.5, 1,    2,    5,    10,    15,    30,    60,   120,
                                    300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
+    span_ = range.size();
     const double target = range.size() * SecondsPerDay / std::max(1, tickCount());
     for (double s : Steps)
-        if (s >= target * 0.75) return s / SecondsPerDay;
+        if (s >= target * 0.75) return step_ = s / SecondsPerDay;
     const double days = target / SecondsPerDay;
-    return std::max(1.0, std::ceil(days));
+    return step_ = std::max(1.0, std::ceil(days));
 }
 
 int DayTicker::getSubTickCount(double tickStep) {
@@ -102,7 +103,7 @@ int DayTicker::getSubTickCount(double tickStep) {
 }
 
 QString DayTicker::getTickLabel(double tick, const QLocale &, QChar, int) {
-    return FormatDayTime(tick, Format);
+    return DayTickLabel(tick, step_, span_, Format);
 }
 
 ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)

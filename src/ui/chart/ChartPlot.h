@@ -16,12 +16,15 @@ class ChartBuffer;
 class StripChart;
 
 // Time-axis ticks on whole seconds, minutes or hours of local time, labelled by a day-number
-// format such as "hh:nn:ss".
+// format such as "hh:nn:ss", with the date or fractions of a second where the view needs them.
 class DayTicker : public QCPAxisTicker {
 public:
     QString Format = QStringLiteral("hh:nn:ss");
 
 protected:
+    double step_ = 0;  // of the ticks being labelled, and the span of their view, in days
+    double span_ = 0;
+
     double getTickStep(const QCPRange &range) override;
     int getSubTickCount(double tickStep) override;
     QString getTickLabel(double tick, const QLocale &locale, QChar formatChar,

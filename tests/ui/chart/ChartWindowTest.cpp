@@ -76,6 +76,38 @@ TEST(DayTicker, MinorStepsAreRoundTimes) {
     }
 }
 
+// Whatever the view, from a tenth of a second to the whole 12-day buffer, no two neighbouring
+// labels read the same, in the default format and in one without seconds.
+TEST(DayTicker, NeighbouringLabelsNeverReadTheSame) {
+    DayTicker ticker;
+    const double start = 46003 + (14 * 3600 + 53 * 60 + 35.37) / 86400;  // 14:53:35.37
+    const double spans[] = {0.5, 1, 3, 10, 90, 150, 3600, 6 * 3600, 36 * 3600, 12 * 86400};
+    for (const QString &format : {QStringLiteral("hh:nn:ss"), QStringLiteral("hh:nn")}) {
+        ticker.Format = format;
+        for (double span : spans) {
+            QVector<double> ticks;
+            QVector<QString> labels;
+            ticker.generate(QCPRange(start, start + span / 86400), QLocale::c(), u'g', 6, ticks,
+                            nullptr, &labels);
+            ASSERT_GE(labels.size(), 2) << span;
+            for (qsizetype i = 1; i < labels.size(); ++i)
+                EXPECT_NE(labels[i], labels[i - 1])
+                    << format.toStdString() << ", " << span << " s: " << labels[i].toStdString();
+        }
+    }
+    // The date where the view spans days; fractions where it spans a second.
+    QVector<double> ticks;
+    QVector<QString> labels;
+    ticker.Format = QStringLiteral("hh:nn:ss");
+    ticker.generate(QCPRange(start, start + 12), QLocale::c(), u'g', 6, ticks, nullptr, &labels);
+    for (const QString &label : labels)  // days apart: the date alone
+        EXPECT_TRUE(QRegularExpression("^\\d{1,2} \\S+$").match(label).hasMatch())
+            << label.toStdString();
+    ticker.generate(QCPRange(start, start + 1.0 / 86400), QLocale::c(), u'g', 6, ticks, nullptr,
+                    &labels);
+    EXPECT_TRUE(labels.contains("14:53:35.4")) << labels.join(" | ").toStdString();
+}
+
 TEST_F(PlotWindow, ShowSetsUpTheChartAndTakesTheMainWindowsStyle) {
     EXPECT_EQ(plot->windowTitle(), "Dorv Meter 1.2 Chart");
     // Blank until the chart has taken its status.
