@@ -2,6 +2,7 @@
 // meters, for the demo and the end-to-end tests. It reads no files and sends to loopback only.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
@@ -30,6 +31,13 @@ bool ParseSeconds(const QString &text, int &out) {
     return true;
 }
 }  // namespace
+
+// A value the options do not take: said on stderr under the name the program was started by
+// (radiosim, or dorvmeter-radiosim when installed), with exit status 2.
+void SimError(const char *text) {
+    const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+    std::fprintf(stderr, "%s: %s\n", qPrintable(program), text);
+}
 
 int main(int argc, char **argv) {
     // The application name stays the executable's, so that --version names the program as
@@ -123,13 +131,13 @@ int main(int argc, char **argv) {
     SimOptions options;
     const QHostAddress address(parser.value(discoveryAddress));
     if (address.isNull() || !address.isLoopback()) {
-        SimLog("--discovery-address must be a loopback address");
+        SimError("--discovery-address must be a loopback address");
         return 2;
     }
     options.discoveryAddress = address;
     if (!ParsePort(parser.value(discoveryPort), false, options.discoveryPort) ||
         !ParsePort(parser.value(tcpPort), true, options.tcpPort)) {
-        SimLog("ports are numbers from 1 to 65535 (--tcp-port may be 0)");
+        SimError("ports are numbers from 1 to 65535 (--tcp-port may be 0)");
         return 2;
     }
     if ((parser.isSet(dropAfter) &&
@@ -139,14 +147,14 @@ int main(int argc, char **argv) {
          !ParseSeconds(parser.value(silentAfter), options.silentAfterSeconds)) ||
         (parser.isSet(silentFor) &&
          !ParseSeconds(parser.value(silentFor), options.silentForSeconds))) {
-        SimLog("--drop-after, --seconds, --silent-after and --silent-for take whole seconds");
+        SimError("--drop-after, --seconds, --silent-after and --silent-for take whole seconds");
         return 2;
     }
     if (parser.isSet(replyDelay)) {
         bool ok = false;
         options.replyDelayMs = parser.value(replyDelay).toInt(&ok);
         if (!ok || options.replyDelayMs < 0 || options.replyDelayMs > 600000) {
-            SimLog("--reply-delay takes milliseconds from 0 to 600000");
+            SimError("--reply-delay takes milliseconds from 0 to 600000");
             return 2;
         }
     }
@@ -163,7 +171,7 @@ int main(int argc, char **argv) {
     bool rateOk = false;
     options.datagramsPerSecond = parser.value(rate).toInt(&rateOk);
     if (!rateOk || options.datagramsPerSecond < 1 || options.datagramsPerSecond > 1000) {
-        SimLog("--rate takes datagrams a second from 1 to 1000");
+        SimError("--rate takes datagrams a second from 1 to 1000");
         return 2;
     }
 
@@ -171,14 +179,14 @@ int main(int argc, char **argv) {
     const int firstNumber = parser.value(firstMeter).toInt(&firstOk);
     // Meter numbers travel as signed 16-bit values.
     if (!firstOk || firstNumber < 1 || firstNumber > 32000) {
-        SimLog("--first-meter takes a number from 1 to 32000");
+        SimError("--first-meter takes a number from 1 to 32000");
         return 2;
     }
     MeterModel model(options.seed, firstNumber);
     if (parser.isSet(swrScript)) {
         QList<QPair<double, double>> points;
         if (!MeterModel::ParseSwrScript(parser.value(swrScript), points)) {
-            SimLog("--swr-script takes seconds:SWR points in time order, SWR from 1 to 999");
+            SimError("--swr-script takes seconds:SWR points in time order, SWR from 1 to 999");
             return 2;
         }
         model.SetSwrScript(points);

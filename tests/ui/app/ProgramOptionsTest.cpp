@@ -82,4 +82,9 @@ TEST(ProgramOptions, HelpVersionAndUnknownOptionsOfBothPrograms) {
         EXPECT_TRUE(r.err.startsWith(p.name + ": Unknown option 'bogus'.\nUsage: "))
             << r.err.toStdString();
     }
+    // A value the simulated radio does not take: on stderr, under its name, with status 2.
+    const ProcessRun r = Start(QStringLiteral(RADIOSIM_PATH), {"--rate", "fast"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_EQ(r.err, "radiosim: --rate takes datagrams a second from 1 to 1000\n");
 }
