@@ -1,5 +1,6 @@
 // Meter datagrams through the receiver and the reading pipeline of a described meter table.
-// First byte: response, decimals, Min/Max/Delta buttons; the rest is the datagram.
+// First byte: response, decimals, Min/Max/Delta buttons; second byte: the sender (the radio,
+// another host, another form of an address); the rest is the datagram.
 #include "FuzzSupport.h"
 #include "base/Settings.h"
 #include "meters/MeterStatusParser.h"
@@ -40,8 +41,14 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     EnsureApplication();
     static World w;
-    if (size < 1) return 0;
+    if (size < 2) return 0;
     const uint8_t mode = data[0];
+    // Only the radio's own datagrams count; the others must change nothing.
+    static const char *const Senders[] = {"127.0.0.1", "127.0.0.2",      "::ffff:127.0.0.1",
+                                          "",          "127.0.0.1%lo",   "::1",
+                                          "0.0.0.0",   "127.000.000.001"};
+    const QByteArray sender = Senders[data[1] % std::size(Senders)];
+    const bool fromRadio = sender == w.receiver.RadioAddress;
     w.pipeline.Response = ResponseMode(mode % 4);  // 3: a number a hand-edited file may hold
     w.settings.Set(SettingKey::DecimalPoints, int((mode >> 2) % 4));
     w.pipeline.MaxBtnClick(mode & 0x10);
@@ -51,9 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     double gauge = 0;
     QString text;
     w.receiver.ReadingUpdate = [&] { w.pipeline.UpdateReading(&w.table[current], gauge, text); };
-    const QByteArray datagram = Bytes(data + 1, size - 1);
+    const QByteArray datagram = Bytes(data + 2, size - 2);
     const int power = w.power.told, swr = w.swr.told;
-    const bool accepted = w.receiver.OnUdpDataIn(datagram, "127.0.0.1");
+    const bool accepted = w.receiver.OnUdpDataIn(datagram, sender);
+    if (accepted && !fromRadio) __builtin_trap();
     // Told at most once a datagram for its meter, and nothing of a datagram not taken.
     if (w.power.told - power > 1 || w.swr.told - swr > 1) __builtin_trap();
     if (!accepted && (w.power.told != power || w.swr.told != swr)) __builtin_trap();
