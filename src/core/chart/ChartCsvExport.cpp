@@ -16,8 +16,9 @@ constexpr qint64 PointsPerBatch = 4096;
 // Text gathered before it goes to the file.
 constexpr qsizetype FlushBytes = 1 << 20;
 // Made lasting on the disk at once: a sync costs about what the file grew by since the last
-// one (its block maps as well as its data), some 10 ms for this much here.
-constexpr qint64 SettleBytes = 16 * FlushBytes;
+// one (its block maps as well as its data). 16 MB held the window for 20 ms usually and 57 ms
+// once in three runs here; 4 MB for 13 to 16 ms, and no slower overall.
+constexpr qint64 SettleBytes = 4 * FlushBytes;
 }  // namespace
 
 ChartCsvExport::ChartCsvExport(const ChartChannel &channel, QObject *parent)
