@@ -31,7 +31,7 @@ MeterModel::MeterModel(quint32 seed, int firstNumber) : rng_(seed) {
     const Def defs[] = {
         {"COD-", "1", "MICPEAK", -150, 20, "Signal strength of MIC output in CODEC", "dBFS", 40,
          B::MicPeak, 0},
-        {"COD-", "2", "MIC", -150, 20, "Average Signal strength of MIC ouput in CODEC", "dBFS", 20,
+        {"COD-", "2", "MIC", -150, 20, "Average Signal strength of MIC output in CODEC", "dBFS", 20,
          B::MicAverage, 0},
         {"TX-", "8", "CODEC", -150, 20, "Signal strength of CODEC output", "dBFS", 10, B::TxChain,
          -4},
