@@ -107,8 +107,8 @@ void MeterPanel::BuildLayout() {
         combo->setAccessibleName(captions[i]);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
         combo->view()->setMinimumWidth(120);  // the drop-down may be wider than the box
+        // Only the closed list: in a dropped-down one the arrows move through it and Enter picks.
         combo->installEventFilter(this);
-        combo->view()->installEventFilter(this);  // also while the list is dropped down
         *combos[i] = combo;
     }
     setTabOrder(SourceCombo, NameCombo);
@@ -216,7 +216,7 @@ void MeterPanel::LayoutBottomRow() {
 }
 
 bool MeterPanel::eventFilter(QObject *watched, QEvent *event) {
-    // The arrow keys never reach the lists, so the meter cannot be stepped by them.
+    // The arrow keys never reach the closed lists, so the meter cannot be stepped by them.
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)

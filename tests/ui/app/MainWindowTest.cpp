@@ -120,7 +120,7 @@ TEST(MainWindow, TheRememberedMeterBecomesCurrentWhenItIsDescribed) {
     EXPECT_EQ(f.main->CurrentMeter(), 21);
 }
 
-TEST(MainWindow, ArrowKeysNeverStepTheLists) {
+TEST(MainWindow, ArrowKeysNeverStepAClosedListAndMoveThroughAnOpenOne) {
     MainFixture f;
     f.Start();
     f.FeedCatalogue();
@@ -131,17 +131,24 @@ TEST(MainWindow, ArrowKeysNeverStepTheLists) {
     EXPECT_EQ(f.main->SourceCombo->currentText(), QStringLiteral("RAD"));
     EXPECT_EQ(f.main->CurrentMeter(), 16);
 
-    // Nor with the list dropped down: Enter then takes the item the list opened on.
+    // In the dropped-down list the arrows move through it, and Enter picks.
     f.main->SourceCombo->showPopup();
     QAbstractItemView *view = f.main->SourceCombo->view();
     ASSERT_TRUE(WaitUntil([&] { return view->isVisible(); }));
     const int opened = view->currentIndex().row();
-    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right})
+    const int rows = view->model()->rowCount();
+    ASSERT_GE(rows, 2);
+    const int moved = opened + 1 < rows ? opened + 1 : opened - 1;
+    const QList<Qt::Key> keys = opened + 1 < rows
+                                    ? QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
+                                    : QList<Qt::Key>{Qt::Key_Up};
+    for (Qt::Key k : keys)
         QTest::keyClick(view, k);
-    EXPECT_EQ(view->currentIndex().row(), opened);
+    EXPECT_EQ(view->currentIndex().row(), moved);
+    const QString picked = view->model()->index(moved, 0).data().toString();
     QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_EQ(f.main->SourceCombo->currentText(), QStringLiteral("RAD"));
-    EXPECT_EQ(f.main->CurrentMeter(), 16);
+    EXPECT_EQ(f.main->SourceCombo->currentText(), picked);
+    EXPECT_NE(f.main->CurrentMeter(), 16);
 }
 
 TEST(MainWindow, PopupResponseAndReadoutFontSize) {
