@@ -207,7 +207,7 @@ void TMain::BuildMenus() {
     connect(WindowMenu, &QMenu::aboutToShow, this, &TMain::FillWindowMenu);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
-    QAction *notes = help->addAction(tr("Op Notes"));
+    QAction *notes = help->addAction(tr("&Op Notes"));
     notes->setObjectName(QStringLiteral("OpNotes1"));
     connect(notes, &QAction::triggered, this, &TMain::OpNotes1Click);
     QAction *about = help->addAction(tr("&About..."));
@@ -296,7 +296,9 @@ void TMain::SaveMeterWindows() {
 
 void TMain::FillWindowMenu() {
     WindowMenu->clear();
-    QAction *mainItem = WindowMenu->addAction(windowTitle());
+    // Titles are shown as they are: an '&' in one (a radio's meter name) is no access key.
+    const auto escaped = [](QString title) { return title.replace(u'&', QStringLiteral("&&")); };
+    QAction *mainItem = WindowMenu->addAction(QStringLiteral("&0 ") + escaped(windowTitle()));
     connect(mainItem, &QAction::triggered, this, [this] {
         raise();
         activateWindow();
@@ -304,8 +306,8 @@ void TMain::FillWindowMenu() {
     for (int i = 0; i < MeterWindows.size(); ++i) {
         TMeterWindow *w = MeterWindows[i];
         // The first nine by their number, as in most programs' window menus.
-        const QString text =
-            i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(w->Title()) : w->Title();
+        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(escaped(w->Title()))
+                                   : escaped(w->Title());
         QAction *item = WindowMenu->addAction(text);
         connect(item, &QAction::triggered, w, [w] {
             if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);

@@ -27,6 +27,7 @@ TOpNotes::TOpNotes(QWidget *parent) : ReportWindow(parent, ClientSize, ButtonRig
 
     OpNotesEdit = new QPlainTextEdit(this);
     OpNotesEdit->setObjectName(QStringLiteral("OpNotesEdit"));
+    OpNotesEdit->setAccessibleName(tr("Operating notes"));
     OpNotesEdit->setReadOnly(true);
     OpNotesEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     OpNotesEdit->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -50,6 +50,7 @@ TSnapShot::TSnapShot(const MeterTable &meters, const RadioTable &radios,
 
     RptMemo = new QTextEdit(this);
     RptMemo->setObjectName(QStringLiteral("RptMemo"));
+    RptMemo->setAccessibleName(tr("Snapshot report"));
     RptMemo->setAcceptRichText(true);
     RptMemo->setLineWrapMode(QTextEdit::NoWrap);
     RptMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -293,3 +293,30 @@ TEST(Access, TextAndNeedleStandOutInBothSchemes) {
         EXPECT_EQ(ReadableShade(Qt::red, Qt::white), QColor(Qt::red));
     }
 }
+
+// Every item of every menu of the main window has an access key of its own in its menu, and the
+// report windows' text boxes say what they hold.
+TEST(Access, EveryMenuItemHasAnAccessKeyAndTheReportsTheirNames) {
+    MainFixture f;
+    f.Start();
+    for (QAction *entry : f.main->menuBar()->actions()) {
+        QMenu *menu = entry->menu();
+        if (!menu) continue;       // an entry that acts at once (its key is checked above)
+        emit menu->aboutToShow();  // menus filled as they open
+        QSet<QChar> keys;
+        int items = 0;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            ++items;
+            const QString text = a->text();
+            const qsizetype amp = text.indexOf('&');
+            ASSERT_GE(amp, 0) << menu->title().toStdString() << ": " << text.toStdString();
+            ASSERT_LT(amp + 1, text.size()) << text.toStdString();
+            keys.insert(text.at(amp + 1).toLower());
+        }
+        EXPECT_EQ(keys.size(), items) << menu->title().toStdString() << ": a key used twice";
+    }
+    f.main->OpNotes1Click();
+    ASSERT_NE(f.main->OpNotes, nullptr);
+    EXPECT_FALSE(f.main->OpNotes->OpNotesEdit->accessibleName().isEmpty());
+}
