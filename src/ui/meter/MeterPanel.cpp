@@ -340,11 +340,15 @@ void MeterPanel::ApplyColours(const ColorScheme &scheme) {
 }
 
 void MeterPanel::NameGauge() {
+    // Named by what the meter measures, as the chart is; by its codes when the radio gives no
+    // description (the gauge's description is its reading).
     const TMeterRec *m = View.CurrentMeterRec();
-    const QString meter = m ? (m->Source.text() + QLatin1Char(' ') + m->Name.text() +
+    const QString codes = m ? (m->Source.text() + QLatin1Char(' ') + m->Name.text() +
                                QLatin1Char(' ') + m->Number.text())
                                   .simplified()
                             : QString();
+    const QString said = m ? m->Description.text().simplified() : QString();
+    const QString meter = said.isEmpty() ? codes : said;
     LevelMeterGauge->setAccessibleName(meter.isEmpty() ? tr("Meter gauge")
                                                        : tr("%1 gauge").arg(meter));
 }

@@ -76,7 +76,7 @@ TEST(Access, EveryControlTellsScreenReadersWhatItIs) {
         {m.DeltaBtn, QAccessible::CheckBox, "Delta"},
         {m.MinBtn, QAccessible::CheckBox, "Min"},
         {m.MaxBtn, QAccessible::CheckBox, "Max"},
-        {m.LevelMeterGauge, QAccessible::ProgressBar, "TX FWDPWR 1 gauge"},
+        {m.LevelMeterGauge, QAccessible::ProgressBar, "RF Power Forward gauge"},
         {m.SnapShot, QAccessible::Window, "Dorv Meter Snapshot"},
         {m.OpNotes, QAccessible::Window, m.OpNotes->windowTitle()},
         {m.SetupDlg, QAccessible::Dialog, "Dorv Meter Settings"},
