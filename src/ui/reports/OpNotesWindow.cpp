@@ -1,6 +1,7 @@
 #include "ui/reports/OpNotesWindow.h"
 
 #include "base/Version.h"
+#include "ui/common/ColorScheme.h"
 #include "ui/common/Fonts.h"
 
 #include <QFile>
@@ -36,9 +37,17 @@ TOpNotes::TOpNotes(QWidget *parent) : ReportWindow(parent, ClientSize, ButtonRig
     OpNotesEdit->setFont(TahomaFont(12));
     QPalette pal = OpNotesEdit->palette();
     const QColor highlight = pal.color(QPalette::Light);  // the button-highlight colour
-    pal.setColor(QPalette::Active, QPalette::Base, highlight);
-    pal.setColor(QPalette::Inactive, QPalette::Base, highlight);
-    pal.setColor(QPalette::Disabled, QPalette::Base, highlight);
+    // On a dark desktop that colour is a mid grey, against which the palette's light text
+    // cannot be read: the text then takes black or white, whichever reads better on it.
+    QColor text = pal.color(QPalette::Text);
+    if (ContrastRatio(text, highlight) < 4.5)
+        text = ContrastRatio(Qt::black, highlight) >= ContrastRatio(Qt::white, highlight)
+                   ? QColor(Qt::black)
+                   : QColor(Qt::white);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(g, QPalette::Base, highlight);
+        pal.setColor(g, QPalette::Text, text);
+    }
     OpNotesEdit->setPalette(pal);
     OpNotesEdit->setPlainText(NotesText());
     SetTextBox(OpNotesEdit, OpNotesEdit->document());

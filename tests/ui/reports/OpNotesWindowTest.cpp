@@ -12,6 +12,7 @@
 
 #include "support/PdfTools.h"
 #include "support/TestSupport.h"
+#include "ui/common/ColorScheme.h"
 #include "ui/reports/OpNotesWindow.h"
 
 namespace {
@@ -141,3 +142,21 @@ TEST(OpNotes, CancellingThePrintDialogPrintsNothing) {
 }
 
 }  // namespace
+
+// On a dark desktop the notes' background (the button-highlight colour, a mid grey there) takes
+// text that can be read on it.
+TEST(OpNotes, TheTextReadsOnItsBackgroundOnADarkDesktop) {
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Light, QColor(0x97, 0x97, 0x97));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    QApplication::setPalette(dark);
+    {
+        TOpNotes notes;
+        const QPalette pal = notes.OpNotesEdit->palette();
+        EXPECT_EQ(pal.color(QPalette::Base), QColor(0x97, 0x97, 0x97));
+        EXPECT_GE(ContrastRatio(pal.color(QPalette::Text), pal.color(QPalette::Base)), 4.5);
+    }
+    QApplication::setPalette(before);
+}
