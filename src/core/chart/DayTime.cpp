@@ -66,19 +66,17 @@ QString DayTickLabel(double day, double stepDays, double spanDays, const QString
     const bool lacksMinutes = step < 3600 && !lower.contains(u'n');
     QString label =
         FormatDayTime(day, lacksSeconds || lacksMinutes ? QStringLiteral("hh:nn:ss") : format);
+    const qint64 ms = std::llround(day * MsPerDay);
     if (step < 1) {
         const int digits = step >= 0.1 - 1e-9 ? 1 : step >= 0.01 - 1e-9 ? 2 : 3;
-        const qint64 ms = std::llround(day * MsPerDay);
         const qint64 msOfSecond = ((ms % 1000) + 1000) % 1000;
         label += u'.' + QString::number(msOfSecond).rightJustified(3, u'0').left(digits);
     }
     if (spanDays > 1) {
-        const qint64 ms = std::llround(day * MsPerDay);
-        const qint64 dayIndex =
-            ms >= 0 ? ms / qint64(MsPerDay) : -((-ms + qint64(MsPerDay) - 1) / qint64(MsPerDay));
+        const qint64 dayIndex = qint64(std::floor(double(ms) / MsPerDay));
         const QDate date = QDate::fromJulianDay(EpochJulianDay + dayIndex);
         const QString dateText = QLocale().toString(date, QStringLiteral("d MMM"));
-        const bool midnight = ms - dayIndex * qint64(MsPerDay) == 0;
+        const bool midnight = ms == dayIndex * qint64(MsPerDay);
         label = midnight && stepDays >= 1 ? dateText : dateText + u' ' + label;
     }
     return label;

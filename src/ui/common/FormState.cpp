@@ -50,6 +50,8 @@ void FormState::Save() {
     const bool maximized = window_->isMaximized();
     const QRect normal = maximized ? window_->normalGeometry() : window_->geometry();
     const QPoint corner = maximized ? normal.topLeft() : window_->pos();
+    // One save of the file for the whole placement, not one a key.
+    ini_.Hold();
     ini_.WriteInteger(section_, KeyLeft, corner.x());
     ini_.WriteInteger(section_, KeyTop, corner.y());
     if (saveSize_) {
@@ -57,6 +59,7 @@ void FormState::Save() {
         ini_.WriteInteger(section_, KeyHeight, normal.height());
     }
     ini_.WriteBool(section_, KeyMaximized, maximized);
+    ini_.Release();
 }
 
 bool FormState::Restore() {
