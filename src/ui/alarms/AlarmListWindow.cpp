@@ -147,6 +147,7 @@ void TAlarmList::Refresh() {
         AlarmTable->addTopLevelItem(new QTreeWidgetItem);
     int asking = 0;
     int holding = 0;
+    bool textsChanged = false;
     for (int i = 0; i < rules.size(); ++i) {
         const AlarmRule &r = rules[i];
         const AlarmEngine::Status s = engine_.StatusOf(i);
@@ -161,7 +162,10 @@ void TAlarmList::Refresh() {
             TimeText(s.acknowledgedAt),
         };
         for (int c = 0; c < int(std::size(texts)); ++c)
-            if (item->text(c) != texts[c]) item->setText(c, texts[c]);
+            if (item->text(c) != texts[c]) {
+                item->setText(c, texts[c]);
+                textsChanged = true;
+            }
         const bool alarm = s.state == AlarmState::Raised || s.state == AlarmState::Cleared;
         // The words say it; the colour and weight help it stand out.
         QFont f = AlarmTable->font();
@@ -187,12 +191,14 @@ void TAlarmList::Refresh() {
     else
         summary = tr("No alarm: %n rule(s) watching", nullptr, int(rules.size()));
     if (SummaryLbl->text() != summary) SummaryLbl->setText(summary);
-    // Columns grow to fit what they show but never shrink under the operator's eyes.
-    for (int c = 0; c < AlarmTable->columnCount(); ++c) {
-        const int had = AlarmTable->columnWidth(c);
-        AlarmTable->resizeColumnToContents(c);
-        if (AlarmTable->columnWidth(c) < had) AlarmTable->setColumnWidth(c, had);
-    }
+    // Columns grow to fit what they show but never shrink under the operator's eyes; measured
+    // only when a text changed (the list is refreshed four times a second while it is shown).
+    if (textsChanged)
+        for (int c = 0; c < AlarmTable->columnCount(); ++c) {
+            const int had = AlarmTable->columnWidth(c);
+            AlarmTable->resizeColumnToContents(c);
+            if (AlarmTable->columnWidth(c) < had) AlarmTable->setColumnWidth(c, had);
+        }
     SyncButtons();
 }
 
