@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -130,4 +131,19 @@ TEST(IniFileSave, ASaveWaitsForAnotherWritersLockAndSaysSoWhenItIsNotLetGo) {
     ASSERT_TRUE(ini.WriteInteger("Config", "HoldTime", 4));
     EXPECT_EQ(ReadFileBytes(path),
               QByteArray("[Config]\r\nFontSize=30\r\nAutoRun=1\r\nHoldTime=4\r\n\r\n"));
+}
+
+// A settings path that is a link (a dotfiles folder elsewhere): the file it names is replaced,
+// and the link stays a link.
+TEST(IniFileSave, ALinkIsFollowedAndKept) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("elsewhere.ini");
+    const QString link = dir.filePath("dorvmeter.ini");
+    WriteBytes(target, Original);
+    ASSERT_TRUE(QFile::link(target, link));
+    IniFile ini(link);
+    ASSERT_TRUE(ini.WriteInteger("Config", "HoldTime", 4));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadFileBytes(target),
+              QByteArray("[Config]\r\nFontSize=20\r\nAutoRun=1\r\nHoldTime=4\r\n\r\n"));
 }

@@ -316,6 +316,10 @@ TEST(Access, EveryMenuItemHasAnAccessKeyAndTheReportsTheirNames) {
         }
         EXPECT_EQ(keys.size(), items) << menu->title().toStdString() << ": a key used twice";
     }
+    // A window's title is shown as it is: an '&' in it is no access key.
+    f.main->setWindowTitle(QStringLiteral("R&D - Dorv Meter"));
+    emit f.main->WindowMenu->aboutToShow();
+    EXPECT_EQ(f.main->WindowMenu->actions().value(0)->text(), "&0 R&&D - Dorv Meter");
     f.main->OpNotes1Click();
     ASSERT_NE(f.main->OpNotes, nullptr);
     EXPECT_FALSE(f.main->OpNotes->OpNotesEdit->accessibleName().isEmpty());
