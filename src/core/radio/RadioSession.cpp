@@ -106,7 +106,7 @@ void RadioSession::TakeAnnouncement(const DiscoveryValues &v) {
         StartConnect(v.ip, v.port, ToRadioRec(v), row);
         return;
     }
-    if (AutoRun()) {
+    if (AutoRun() && (OnlySerial.isEmpty() || v.serial == OnlySerial)) {
         // The first radio heard is the one: the table holds it alone.
         Radios.ReplaceWith(v);
         StartConnect(v.ip, v.port, Radios.Radio(0), 0);

@@ -84,6 +84,9 @@ public:
     // The "AutoRun" setting: the first radio heard is connected; otherwise radios are listed
     // for the user to choose.
     std::function<bool()> AutoRun;
+    // With AutoRun, only the radio of this serial number is connected (others are listed);
+    // empty: the first heard.
+    QByteArray OnlySerial;
 
     State state() const { return status_.state; }
     const Status &status() const { return status_; }

@@ -2,10 +2,10 @@
 #include <QApplication>
 
 #include "base/CommandLine.h"
+#include "base/TerminationSignals.h"
 #include "base/Version.h"
 #include "ui/app/AppIcon.h"
 #include "ui/app/MainWindow.h"
-#include "ui/app/TerminationSignals.h"
 
 int main(int argc, char **argv) {
     // The application's own title (task switcher); window titles stay as each window sets them.

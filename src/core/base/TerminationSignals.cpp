@@ -1,4 +1,4 @@
-#include "ui/app/TerminationSignals.h"
+#include "base/TerminationSignals.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>

@@ -1,0 +1,129 @@
+// dorvmeterd: follows one radio without a display and publishes its meters to an MQTT broker
+// and a Prometheus endpoint. Logs go to stderr (the journal, under systemd).
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <cstdio>
+
+#include "alarms/AlarmEngine.h"
+#include "alarms/AlarmRule.h"
+#include "base/CommandLine.h"
+#include "base/IniFile.h"
+#include "base/Settings.h"
+#include "base/TerminationSignals.h"
+#include "base/Version.h"
+#include "daemon/DaemonOptions.h"
+#include "monitor/StationMonitor.h"
+#include "radio/RadioSession.h"
+
+Q_LOGGING_CATEGORY(lcDaemon, "dorv.daemon")
+
+namespace {
+// How long the goodbye (the radio's unsubscription, "offline" to the broker) may take at most.
+constexpr int CloseDeadlineMs = 8000;
+
+const char *StateWord(RadioSession::State s) {
+    switch (s) {
+        case RadioSession::State::Idle:
+            return "idle";
+        case RadioSession::State::Searching:
+            return "searching for the radio";
+        case RadioSession::State::Connecting:
+            return "connecting";
+        case RadioSession::State::Connected:
+            return "connected";
+        case RadioSession::State::Lost:
+            return "radio lost; waiting for it to be heard again";
+        case RadioSession::State::Closing:
+            return "closing";
+        case RadioSession::State::Closed:
+        default:
+            return "closed";
+    }
+}
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication::setApplicationName(QStringLiteral("dorvmeterd"));
+    QCoreApplication::setApplicationVersion(QLatin1String(FileVersionText));
+    int exitCode = 0;
+    const std::optional<DaemonOptions> options =
+        ParseDaemonOptions(ArgumentList(argc, argv), exitCode);
+    if (!options) return exitCode;
+
+    QCoreApplication app(argc, argv);
+    // The journal stamps the time itself; debug output only when asked (QT_LOGGING_RULES).
+    qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+
+    IniFile ini(options->settingsPath.isEmpty() ? SettingsFilePath() : options->settingsPath);
+    MonitorConfig config = LoadMonitorConfig(ini);
+    if (options->radio) config.Radio = *options->radio;
+    if (options->mqtt) config.Mqtt = *options->mqtt;
+    if (options->metrics) config.Metrics = *options->metrics;
+    if (options->periodMs) config.PeriodMs = *options->periodMs;
+    if (config.Mqtt.isEmpty() && config.Metrics.isEmpty()) {
+        std::fprintf(stderr,
+                     "dorvmeterd: nothing to publish: give --mqtt or --metrics (or Mqtt or "
+                     "Metrics in the [Monitor] section of %s)\n",
+                     qPrintable(ini.Path()));
+        return 2;
+    }
+
+    RadioSession session;
+    RadioSession::Options so;
+    so.discoveryPort = options->discoveryPort;
+    so.replyTimeoutMs = options->replyTimeoutMs;
+    session.SetOptions(so);
+    session.OnlySerial = config.Radio;
+    QObject::connect(&session, &RadioSession::StateChanged, [&session](RadioSession::State s) {
+        const RadioSession::Status &st = session.status();
+        QString line = QLatin1String(StateWord(s));
+        if (s == RadioSession::State::Connecting || s == RadioSession::State::Connected)
+            line += QStringLiteral(" (radio %1 at %2)")
+                        .arg(st.radio.serial.text(), QString::fromLatin1(st.host));
+        if (st.problem == RadioSession::Problem::ConnectFailed)
+            line += QStringLiteral(": ") + st.reason;
+        qCInfo(lcDaemon).noquote() << line;
+    });
+
+    // The alarm rules of the settings file, published as they change; no journal file here:
+    // the broker carries the events.
+    AlarmEngine alarms(session, QString());
+    alarms.SetRules(LoadAlarmRules(ini));
+
+    StationMonitor monitor(session, &alarms);
+    QString why;
+    if (!monitor.Start(config, &why)) {
+        std::fprintf(stderr, "dorvmeterd: %s\n", qPrintable(why));
+        return 1;
+    }
+    if (!session.StartDiscovery()) {
+        std::fprintf(stderr, "dorvmeterd: cannot listen for radios on UDP port %d\n",
+                     int(options->discoveryPort));
+        return 1;
+    }
+
+    // SIGTERM, SIGINT, SIGHUP: unsubscribe from the radio, say "offline", then end.
+    bool closing = false, monitorStopped = false, sessionClosed = false;
+    const auto finish = [&] {
+        if (monitorStopped && sessionClosed) QCoreApplication::quit();
+    };
+    QObject::connect(&monitor, &StationMonitor::Stopped, [&] {
+        monitorStopped = true;
+        finish();
+    });
+    QObject::connect(&session, &RadioSession::Closed, [&] {
+        sessionClosed = true;
+        finish();
+    });
+    TerminationSignals terminate([&] {
+        if (closing) return;
+        closing = true;
+        qCInfo(lcDaemon) << "ending: unsubscribing and saying offline";
+        monitor.Stop();
+        session.Close();
+        QTimer::singleShot(CloseDeadlineMs, &app, &QCoreApplication::quit);
+    });
+    return QCoreApplication::exec();
+}
