@@ -65,7 +65,10 @@ bool StationMonitor::Start(const MonitorConfig &config, QString *error) {
     }
     if (broker) {
         publisher_ = std::make_unique<MqttPublisher>(session_, *digest_, alarms_);
-        connect(publisher_.get(), &MqttPublisher::Stopped, this, &StationMonitor::Stopped);
+        connect(publisher_.get(), &MqttPublisher::Stopped, this, [this] {
+            stopping_ = false;
+            emit Stopped();
+        });
         publisher_->Start(*broker, password, config);
     }
     running_ = true;
@@ -82,6 +85,7 @@ void StationMonitor::Stop() {
     http_.reset();
     metricsPort_ = 0;
     if (publisher_ && publisher_->Client().Running()) {
+        stopping_ = true;
         publisher_->Stop();
         return;
     }

@@ -29,6 +29,8 @@ public:
     // Says "offline" to the broker and leaves it, closes the endpoint; Stopped follows.
     void Stop();
     bool Running() const { return running_; }
+    // Between Stop() and Stopped: the goodbye is on its way.
+    bool Stopping() const { return stopping_; }
 
     MeterDigest &Digest() { return *digest_; }
     MqttPublisher *Publisher() { return publisher_.get(); }
@@ -48,4 +50,5 @@ private:
     std::unique_ptr<QHttpServer> http_;
     quint16 metricsPort_ = 0;
     bool running_ = false;
+    bool stopping_ = false;
 };

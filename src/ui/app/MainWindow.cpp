@@ -18,6 +18,8 @@
 
 #include "alarms/AlarmWords.h"
 #include "base/Version.h"
+#include "monitor/MqttPublisher.h"
+#include "monitor/StationMonitor.h"
 #include "ui/alarms/AlarmAnnouncer.h"
 #include "ui/alarms/AlarmBanner.h"
 #include "ui/alarms/AlarmListWindow.h"
@@ -26,6 +28,7 @@
 #include "ui/chart/ChartWindow.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/StatusText.h"
+#include "ui/dialogs/MonitorDialog.h"
 #include "ui/dialogs/RadioListDialog.h"
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/meter/LevelMeter.h"
@@ -57,6 +60,8 @@ TMain::~TMain() {
     qDeleteAll(MeterWindows);
     MeterWindows.clear();
     delete AlarmsDlg;
+    delete MonitorDlg;
+    Monitor.reset();
     delete AlarmList;
     delete Announcer;
     Plot.reset();
@@ -95,7 +100,7 @@ void TMain::FormCreate(const TMainOptions &options) {
     session.silenceTimeoutMs = options.silenceTimeoutMs;
     Session.SetOptions(session);
     Session.AutoRun = [this] { return Config->AutoRun; };
-    connect(&Session, &RadioSession::Closed, this, &TMain::Closed);
+    connect(&Session, &RadioSession::Closed, this, &TMain::OnSessionClosed);
 
     Alarms = std::make_unique<AlarmEngine>(Session, options.alarmJournalPath.isEmpty()
                                                         ? AlarmJournal::DefaultPath()
@@ -106,6 +111,10 @@ void TMain::FormCreate(const TMainOptions &options) {
     Announcer->Alert = [this](const QString &words) { Banner->Alert(words); };
     connect(Alarms.get(), &AlarmEngine::Changed, this, &TMain::ShowAlarmTitle);
     View.SetAlarms(Alarms.get());
+    monitorConfig_ = LoadMonitorConfig(Config.Ini());
+    const QString monitorProblem = StartMonitor();
+    if (!monitorProblem.isEmpty())
+        qCWarning(lcMain).noquote() << "station monitoring is off:" << monitorProblem;
 
     connect(&View, &MeterView::StatusChanged, this, &TMain::ShowStatus);
     connect(&View, &MeterView::RangeChanged, this, &TMain::ApplyMeterRange);
@@ -133,6 +142,9 @@ void TMain::CreateWindows() {
     OpNotes = new TOpNotes(this);
     AlarmList = new TAlarmList(*Alarms, Announcer, Config.Ini(), this);
     connect(AlarmList, &TAlarmList::RulesWanted, this, &TMain::Alarms1Click);
+    MonitorDlg = new TMonitorDlg([this] { return monitorConfig_; },
+                                 [this](const MonitorConfig &c) { return SetMonitorConfig(c); },
+                                 [this] { return MonitorState(); }, this);
     AlarmsDlg = new TAlarmsDlg(
         Session.Meters, [this] { return Alarms->Rules(); },
         [this](const QList<AlarmRule> &rules) { return SetAlarmRules(rules); }, this);
@@ -191,6 +203,9 @@ void TMain::BuildMenus() {
     Alarms1 = settings->addAction(tr("&Alarms..."));
     Alarms1->setObjectName(QStringLiteral("Alarms1"));
     connect(Alarms1, &QAction::triggered, this, &TMain::Alarms1Click);
+    QAction *monitoring = settings->addAction(tr("Station &Monitoring..."));
+    monitoring->setObjectName(QStringLiteral("Monitoring1"));
+    connect(monitoring, &QAction::triggered, this, &TMain::Monitoring1Click);
     Chart1 = menuBar()->addAction(tr("&Chart"));
     Chart1->setObjectName(QStringLiteral("Chart1"));
     connect(Chart1, &QAction::triggered, this, &TMain::Chart1Click);
@@ -379,9 +394,12 @@ void TMain::closeEvent(QCloseEvent *event) {
     // Every command still waiting ends unsent and starts nothing more; "unsub meter all" is
     // the last command, and the program ends at its reply or deadline (Closed).
     Session.Close();
+    // "offline" to the broker before the program ends.
+    if (Monitor) Monitor->Stop();
     // Closing the main window ends the program, also while other windows are open.
     for (QWidget *w : {static_cast<QWidget *>(Discover), static_cast<QWidget *>(SetupDlg),
-                       static_cast<QWidget *>(OpNotes), static_cast<QWidget *>(AlarmsDlg)})
+                       static_cast<QWidget *>(OpNotes), static_cast<QWidget *>(AlarmsDlg),
+                       static_cast<QWidget *>(MonitorDlg)})
         if (w) w->hide();
     event->accept();
 }
@@ -510,4 +528,71 @@ void TMain::AlarmOnMeter(const MeterView &view) {
 bool TMain::SetAlarmRules(const QList<AlarmRule> &rules) {
     Alarms->SetRules(rules);
     return SaveAlarmRules(Config.Ini(), rules);
+}
+
+// --- Station monitoring ---
+
+void TMain::Monitoring1Click() {
+    MonitorDlg->ShowSettings();
+}
+
+QString TMain::StartMonitor() {
+    if (!monitorConfig_.Enabled) return {};
+    if (monitorConfig_.Mqtt.isEmpty() && monitorConfig_.Metrics.isEmpty()) return {};
+    auto monitor = std::make_unique<StationMonitor>(Session, Alarms.get());
+    QString why;
+    if (!monitor->Start(monitorConfig_, &why)) return why;
+    connect(monitor.get(), &StationMonitor::Stopped, this, &TMain::FinishClose);
+    Monitor = std::move(monitor);
+    return {};
+}
+
+QString TMain::SetMonitorConfig(const MonitorConfig &config) {
+    if (Monitor) {
+        // The old one says "offline" and leaves; it goes once it has (or its deadline passed).
+        StationMonitor *old = Monitor.release();
+        disconnect(old, nullptr, this, nullptr);
+        connect(old, &StationMonitor::Stopped, old, &QObject::deleteLater);
+        old->Stop();
+    }
+    monitorConfig_ = config;
+    const bool saved = SaveMonitorConfig(Config.Ini(), config);
+    const QString why = StartMonitor();
+    if (!why.isEmpty()) return why;
+    if (!saved)
+        return tr("The settings file could not be written (%1); the settings hold until the "
+                  "program ends.")
+            .arg(Config.Ini().ErrorString());
+    return {};
+}
+
+QString TMain::MonitorState() const {
+    if (!Monitor) return tr("Not publishing.");
+    QStringList lines;
+    if (MqttPublisher *p = Monitor->Publisher()) {
+        const MqttClient &c = p->Client();
+        const QString broker = QStringLiteral("%1:%2").arg(c.options().host).arg(c.options().port);
+        if (p->Serial().isEmpty())
+            lines << tr("MQTT: waiting for a radio to publish.");
+        else if (c.IsConnected())
+            lines << tr("MQTT: publishing radio %1 to %2 (%3 messages so far).")
+                         .arg(QString::fromLatin1(p->Serial()), broker)
+                         .arg(p->Published);
+        else
+            lines << tr("MQTT: cannot reach %1 yet; trying again.").arg(broker);
+    }
+    if (Monitor->MetricsPort())
+        lines << tr("Prometheus: serving /metrics on port %1.").arg(Monitor->MetricsPort());
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TMain::OnSessionClosed() {
+    sessionClosed_ = true;
+    FinishClose();
+}
+
+void TMain::FinishClose() {
+    if (!sessionClosed_ || closedSignalled_ || (Monitor && Monitor->Stopping())) return;
+    closedSignalled_ = true;
+    emit Closed();
 }

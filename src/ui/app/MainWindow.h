@@ -11,6 +11,7 @@
 #include "alarms/AlarmEngine.h"
 #include "base/Settings.h"
 #include "chart/StripChart.h"
+#include "monitor/MonitorConfig.h"
 #include "radio/RadioSession.h"
 #include "ui/app/MainOptions.h"
 #include "ui/common/FormState.h"
@@ -21,6 +22,8 @@ class AlarmBanner;
 class LevelMeter;
 class TAlarmList;
 class TAlarmsDlg;
+class TMonitorDlg;
+class StationMonitor;
 class MeterPanel;
 class TDiscover;
 class TPlot;
@@ -105,6 +108,15 @@ public:
     // Takes rules as the alarm rules: the engine's and the settings file's (false when the
     // file could not be written).
     bool SetAlarmRules(const QList<AlarmRule> &rules);
+    // Settings > Station Monitoring...
+    void Monitoring1Click();
+    // Takes config as the station monitoring settings: saved, and publishing started again
+    // as they say. Returns why they could not be used (empty when they could).
+    QString SetMonitorConfig(const MonitorConfig &config);
+    // What station monitoring is doing, in words.
+    QString MonitorState() const;
+    // Publishes the radio's meters while "Station Monitoring" is on; null while it is off.
+    std::unique_ptr<StationMonitor> Monitor;
 
     // --- Widgets, named as on the form; all but the menus and status bar are the panel's ---
     MeterPanel *Panel = nullptr;
@@ -138,6 +150,7 @@ public:
     AlarmAnnouncer *Announcer = nullptr;
     TAlarmList *AlarmList = nullptr;
     TAlarmsDlg *AlarmsDlg = nullptr;
+    TMonitorDlg *MonitorDlg = nullptr;
 
     // Arrow keys pressed on the window itself go nowhere (FormKeyDown; the panel keeps them
     // from its lists).
@@ -173,7 +186,16 @@ private:
     void SaveMeterWindows();
     void FillWindowMenu();
 
+    QString StartMonitor();
+    // The session's close has ended; the program ends once monitoring has said goodbye too.
+    void OnSessionClosed();
+    // Closed, once both the session and monitoring are done.
+    void FinishClose();
+
     std::unique_ptr<FormState> formState_;
+    MonitorConfig monitorConfig_;
+    bool sessionClosed_ = false;
+    bool closedSignalled_ = false;
     bool shownOnce_ = false;
     bool closing_ = false;
 };
