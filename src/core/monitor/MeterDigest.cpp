@@ -4,6 +4,7 @@
 
 MeterDigest::MeterDigest(RadioSession &session, QObject *parent)
     : QObject(parent), session_(session) {
+    clock_.start();
     connect(&session_, &RadioSession::CatalogueReset, this, [this] {
         Reset();
         Bind();
@@ -58,7 +59,12 @@ void MeterDigest::MeterUpdated(int meter) {
     ++a.count;
     a.scrapeMax = a.scrapeHas ? qMax(a.scrapeMax, v) : v;
     a.scrapeHas = true;
-    lastUpdate_ = Now();
+    lastUpdateMs_ = clock_.elapsed();
+}
+
+QDateTime MeterDigest::LastUpdate() const {
+    if (lastUpdateMs_ < 0) return {};
+    return Now().addMSecs(lastUpdateMs_ - clock_.elapsed());
 }
 
 std::vector<MeterDigest::Period> MeterDigest::TakePeriod() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <functional>
 #include <vector>
@@ -40,7 +41,7 @@ public:
     void ScrapeTaken();
 
     // The wall-clock time of the last value of any meter; null before the first.
-    QDateTime LastUpdate() const { return lastUpdate_; }
+    QDateTime LastUpdate() const;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTimeUtc(); };
 
     // The scaled value of a meter record, as the gauge reads it.
@@ -68,5 +69,8 @@ private:
 
     RadioSession &session_;
     std::vector<Acc> acc_;  // by meter number
-    QDateTime lastUpdate_;
+    // When the last value came, on a steady clock: the wall clock is read only when asked,
+    // not for each of the hundreds of values a second.
+    QElapsedTimer clock_;
+    qint64 lastUpdateMs_ = -1;
 };
