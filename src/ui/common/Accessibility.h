@@ -1,6 +1,7 @@
 // What screen readers get from the program's own widgets: the gauge as a value (current, minimum
-// and maximum, with the readout as its description), the strip chart as a chart and the
-// program's windows that are plain widgets as windows ("frame"), not as anonymous panes.
+// and maximum, with the readout as its description), the number boxes with their limits, the
+// strip chart as a chart and the program's windows that are plain widgets as windows ("frame"),
+// not as anonymous panes.
 #pragma once
 
 class QWidget;

@@ -324,3 +324,46 @@ TEST(Access, EveryMenuItemHasAnAccessKeyAndTheReportsTheirNames) {
     ASSERT_NE(f.main->OpNotes, nullptr);
     EXPECT_FALSE(f.main->OpNotes->OpNotesEdit->accessibleName().isEmpty());
 }
+
+// The number boxes take a few digits beyond their limits so that such a value can be typed;
+// screen readers are told the limits, and can still read and edit the text and step the value.
+TEST(Access, NumberBoxesTellTheirLimitsNotTheirTypingRange) {
+    Shown f;
+    TMain &m = *f.main;
+    m.Chart1Click();
+    QList<RangeSpinBox *> boxes = m.SetupDlg->findChildren<RangeSpinBox *>();
+    boxes << m.Plot->PlotDlg->RamEdit;
+    ASSERT_GE(boxes.size(), 5);
+    for (RangeSpinBox *box : boxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        QAccessibleInterface *a = Accessible(box);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::SpinBox);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty());
+        QAccessibleValueInterface *value = a->valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->minimumValue().toInt(), box->Lowest());
+        EXPECT_EQ(value->maximumValue().toInt(), box->Highest());
+        EXPECT_NE(value->maximumValue().toInt(), RangeSpinBox::TypedLimit);
+        EXPECT_EQ(value->currentValue().toInt(), box->value());
+        ASSERT_NE(a->textInterface(), nullptr);
+        EXPECT_EQ(a->textInterface()->text(0, a->textInterface()->characterCount()), box->text());
+        EXPECT_NE(a->editableTextInterface(), nullptr);
+    }
+    // Typed through the interface as through the keyboard: the box's own checks apply.
+    RangeSpinBox *dp = m.SetupDlg->DpEdit;
+    QAccessibleInterface *d = Accessible(dp);
+    d->editableTextInterface()->replaceText(0, d->textInterface()->characterCount(), "2");
+    EXPECT_EQ(dp->text(), "2");
+    d->editableTextInterface()->insertText(1, "x");  // not a number: refused
+    EXPECT_EQ(dp->text(), "2");
+    // Set or stepped by a screen reader, the value stays within the limits.
+    RangeSpinBox *ram = m.Plot->PlotDlg->RamEdit;
+    QAccessibleInterface *a = Accessible(ram);
+    a->valueInterface()->setCurrentValue(ram->Highest() + 1000);
+    EXPECT_EQ(ram->value(), ram->Highest());
+    a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(ram->value(), ram->Highest());
+    a->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(ram->value(), ram->Highest() - 1);
+}
