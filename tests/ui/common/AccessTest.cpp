@@ -367,3 +367,34 @@ TEST(Access, NumberBoxesTellTheirLimitsNotTheirTypingRange) {
     a->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
     EXPECT_EQ(ram->value(), ram->Highest() - 1);
 }
+
+// The popup's "Meter Response" heading does nothing: the arrows pass over it, round both ends.
+TEST(Access, ThePopupsArrowsStepOverItsHeading) {
+    Shown f;
+    TMain &m = *f.main;
+    m.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &m; }));
+    m.LevelMeterGauge->setFocus();
+    m.Panel->PopupAtFocus();
+    ASSERT_TRUE(WaitUntil([&] { return m.MainPop->isVisible(); }, 1000));
+    ASSERT_EQ(m.MainPop->activeAction(), nullptr);
+    const struct {
+        Qt::Key key;
+        QAction *lands;
+    } steps[] = {
+        {Qt::Key_Down, m.Fast1}, {Qt::Key_Down, m.Average1},
+        {Qt::Key_Down, m.Peak1}, {Qt::Key_Down, m.Panel->AlarmOnMeter1},
+        {Qt::Key_Down, m.Fast1}, {Qt::Key_Up, m.Panel->AlarmOnMeter1},
+        {Qt::Key_Up, m.Peak1},
+    };
+    for (const auto &s : steps) {
+        QTest::keyClick(m.MainPop, s.key);
+        ASSERT_NE(m.MainPop->activeAction(), nullptr);
+        EXPECT_EQ(m.MainPop->activeAction(), s.lands)
+            << m.MainPop->activeAction()->text().toStdString();
+    }
+    // Enter takes the item the arrows reached.
+    QTest::keyClick(m.MainPop, Qt::Key_Return);
+    EXPECT_EQ(m.View.Response(), ResponseMode::PeakHold);
+    EXPECT_FALSE(m.MainPop->isVisible());
+}
