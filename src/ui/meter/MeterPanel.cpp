@@ -414,4 +414,14 @@ void MeterPanel::ShowFreshness() {
     const bool dimmed = View.Dimmed();
     LevelLbl->setEnabled(!dimmed);
     LevelMeterGauge->setEnabled(!dimmed);
+    // The dimmed look says it to the eye; the gauge's description says it to a screen reader,
+    // which otherwise keeps reading the last value as if it were live.
+    QString state;
+    if (View.Session().status().state == RadioSession::State::Lost)
+        state = tr("radio connection lost");
+    else if (View.situation() == MeterView::Situation::Stale)
+        state =
+            tr("no data since %1")
+                .arg(View.ReadingFreshness().LastValueTime().toString(QStringLiteral("HH:mm:ss")));
+    LevelMeterGauge->SetStateText(state);
 }

@@ -398,3 +398,27 @@ TEST(Access, ThePopupsArrowsStepOverItsHeading) {
     EXPECT_EQ(m.View.Response(), ResponseMode::PeakHold);
     EXPECT_FALSE(m.MainPop->isVisible());
 }
+
+// A reading that stops is said in the gauge's description, with the time of its last value, and
+// no longer once values come again.
+TEST(Access, TheGaugeSaysWhenItsReadingIsStale) {
+    Shown f;
+    TMain &m = *f.main;
+    const auto description = [&] {
+        return Accessible(m.LevelMeterGauge)->text(QAccessible::Description);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return description() == "40.0 dBm 10.0 W"; }));
+    qint64 now = 0;
+    Freshness &fresh = m.View.ReadingFreshness();
+    fresh.Clock = [&] { return now; };
+    fresh.WallClock = [] { return QTime(14, 2, 11); };
+    fresh.Restart(m.View.CurrentMeterRec());
+    now = 60000;
+    ASSERT_TRUE(WaitUntil([&] { return m.View.Stale(); }));
+    // The last value came a minute before the clock's 14:02:11.
+    EXPECT_EQ(description(), "40.0 dBm 10.0 W, no data since 14:01:11");
+    f.Reading(19, 41 * 128);
+    EXPECT_FALSE(m.View.Stale());
+    EXPECT_TRUE(WaitUntil([&] { return description() == "41.0 dBm 12.6 W"; }, 2000))
+        << description().toStdString();
+}
