@@ -169,6 +169,38 @@ TEST(MeterView, RenumberedMetersAreFoundAgainAndAnotherMetersValuesNeverShown) {
     EXPECT_TRUE(view.ReadoutText().startsWith("11.0 dBm"));
 }
 
+// The same radio describing its meters again after a reconnect: the lists keep showing the
+// meter chosen and are refilled once, when the description is complete, not at every line.
+TEST(MeterView, TheListsStayStillWhileTheSameRadioDescribesItsMetersAgain) {
+    Station t;
+    t.settings.Set(SettingKey::LastSource, QByteArray("TX"));
+    t.settings.Set(SettingKey::LastName, QByteArray("FWDPWR"));
+    t.settings.Set(SettingKey::LastNumber, QByteArray("1"));
+    MeterView view(t.session, t.settings, MeterView::Kind::Main);
+    t.Connect();
+    ASSERT_EQ(view.CurrentMeter(), 19);
+    const QByteArrayList names = view.Selection.Names.items();
+    QSignalSpy lists(&view, &MeterView::ListsChanged);
+    QSignalSpy newMeter(&view, &MeterView::MeterChanged);
+    t.Reconnect();
+    EXPECT_EQ(lists.count(), 1);
+    EXPECT_EQ(newMeter.count(), 0);
+    EXPECT_EQ(view.CurrentMeter(), 19);
+    EXPECT_EQ(view.Selection.Names.items(), names);
+    EXPECT_EQ(view.Selection.Names.chosenText(), "FWDPWR");
+
+    // Renumbered this time: found again under its new number while the lists stay.
+    QByteArrayList renumbered;
+    for (const QByteArray &line : CatalogueLines())
+        renumbered.append(line.contains("meter 19.") ? Renumbered({line}, 40).first() : line);
+    t.radio.Catalogue = renumbered;
+    lists.clear();
+    t.Reconnect();
+    EXPECT_EQ(lists.count(), 1);
+    EXPECT_EQ(view.CurrentMeter(), 59);
+    EXPECT_EQ(view.situation(), MeterView::Situation::Live);
+}
+
 TEST(MeterView, AWindowShowsNoNumberUntilItsMeterHasAValue) {
     Station t;
     MeterView view(t.session, t.settings, MeterView::Kind::Window);
