@@ -11,6 +11,7 @@
 #include "chart/StripChart.h"
 #include "support/ScriptedRadio.h"
 #include "support/TestSupport.h"
+#include "view/ConnectionNews.h"
 #include "view/MeterView.h"
 
 namespace {
@@ -199,6 +200,28 @@ TEST(MeterView, TheListsStayStillWhileTheSameRadioDescribesItsMetersAgain) {
     EXPECT_EQ(lists.count(), 1);
     EXPECT_EQ(view.CurrentMeter(), 59);
     EXPECT_EQ(view.situation(), MeterView::Situation::Live);
+}
+
+// A lost radio and its return are news once each, however often it is tried for between.
+TEST(ConnectionNews, LostAndBackOnceEach) {
+    Station t;
+    ConnectionNews news(t.session);
+    QSignalSpy lost(&news, &ConnectionNews::Lost);
+    QSignalSpy back(&news, &ConnectionNews::Back);
+    t.Connect();
+    EXPECT_EQ(back.count(), 0);  // the first connection is no return
+    for (int round = 1; round <= 2; ++round) {
+        t.radio.DropClient();
+        ASSERT_TRUE(WaitUntil([&] { return t.session.state() == RadioSession::State::Lost; }));
+        // A try that fails leaves it lost: nothing new to tell.
+        t.session.ConnectRadio("127.0.0.1", "0");
+        ASSERT_TRUE(WaitUntil([&] { return t.session.state() == RadioSession::State::Lost; }));
+        EXPECT_EQ(lost.count(), round);
+        EXPECT_EQ(back.count(), round - 1);
+        t.Connect();
+        EXPECT_EQ(lost.count(), round);
+        EXPECT_EQ(back.count(), round);
+    }
 }
 
 TEST(MeterView, AWindowShowsNoNumberUntilItsMeterHasAValue) {

@@ -139,6 +139,17 @@ public:
     }
 };
 
+// Words for screen readers alone, as an alert.
+class SpokenAlertAccessible : public QAccessibleWidget {
+public:
+    explicit SpokenAlertAccessible(SpokenAlert *alert)
+        : QAccessibleWidget(alert, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<SpokenAlert *>(widget())->Words();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface *Factory(const QString &className, QObject *object) {
     if (!object || !object->isWidgetType()) return nullptr;
     auto *widget = static_cast<QWidget *>(object);
@@ -148,6 +159,8 @@ QAccessibleInterface *Factory(const QString &className, QObject *object) {
         return new SpinBoxAccessible(static_cast<RangeSpinBox *>(widget));
     if (className == QLatin1String("AlarmBanner"))
         return new BannerAccessible(static_cast<QLabel *>(widget));
+    if (className == QLatin1String("SpokenAlert"))
+        return new SpokenAlertAccessible(static_cast<SpokenAlert *>(widget));
     if (className == QLatin1String("ChartPlot"))
         return new QAccessibleWidget(widget, QAccessible::Chart);
     if (widget->isWindow() && widget->property(WindowProperty).toBool())
@@ -166,4 +179,26 @@ void InstallAccessibility() {
 void MarkAsWindow(QWidget *window) {
     InstallAccessibility();
     window->setProperty(WindowProperty, true);
+}
+
+void TellAlert(QObject *alert) {
+    QAccessibleEvent shown(alert, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+    QAccessibleEvent said(alert, QAccessible::Alert);
+    QAccessible::updateAccessibility(&said);
+}
+
+SpokenAlert::SpokenAlert(QWidget *parent) : QWidget(parent) {
+    InstallAccessibility();
+    setObjectName(QStringLiteral("SpokenAlert"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Shown, so that it is part of the window for screen readers, but of no size: it is heard,
+    // not seen.
+    setGeometry(0, 0, 0, 0);
+}
+
+void SpokenAlert::Say(const QString &words) {
+    words_ = words;
+    TellAlert(this);
 }
