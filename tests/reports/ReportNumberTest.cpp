@@ -50,6 +50,35 @@ TEST(ReadingFormatSeparator, TheSeparatorIsTheOneGiven) {
     EXPECT_EQ(FormatReading(-1234.5, QStringLiteral(".")), QStringLiteral("-1.234.50"));
 }
 
+// The readings' decimal point is "." under every locale: a locale's grouping is taken only where
+// it cannot be read as that point, so no reading shows a separator beside the point that means
+// something else in the same locale.
+TEST(ReadingFormatSeparator, TheLocalesGroupingOnlyWhereItsDecimalPointIsAPoint) {
+    const struct {
+        QLocale locale;
+        const char *separator;
+        const char *reading;  // 1206.0 as the report shows it
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), ",", "1,206.00"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), ",", "1,206.00"},
+        {QLocale(QLocale::German, QLocale::Switzerland), "\u2019", "1\u2019206.00"},
+        {QLocale(QLocale::German, QLocale::Germany), "", "1206.00"},
+        {QLocale(QLocale::French, QLocale::France), "", "1206.00"},
+        {QLocale(QLocale::Russian, QLocale::Russia), "", "1206.00"},
+        {QLocale::c(), "", "1206.00"},
+    };
+    for (const auto &c : cases) {
+        const QString separator = ReportGroupSeparator(c.locale);
+        EXPECT_EQ(separator, QString::fromUtf8(c.separator)) << c.locale.name().toStdString();
+        EXPECT_EQ(FormatReading(1206.0, separator), QString::fromUtf8(c.reading))
+            << c.locale.name().toStdString();
+    }
+    // A locale whose numbers are written without grouping: none in the report either.
+    QLocale ungrouped(QLocale::English, QLocale::UnitedStates);
+    ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);
+    EXPECT_EQ(ReportGroupSeparator(ungrouped), QString());
+}
+
 TEST(ReportDateTime, ShortDateAndLongTimeWithoutZone) {
     const QDate day(2024, 3, 5);
     const QDateTime afternoon(day, QTime(14, 7, 9));

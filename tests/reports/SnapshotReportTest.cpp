@@ -115,6 +115,42 @@ TEST_F(SnapshotReportTest, MeterLinesOfTheExample) {
               QStringLiteral("5 TX\tFWDPOWR 1\t1,234.00 dBm\t-150\t20\tForward power"));
 }
 
+// The meter line on a German desktop: the readings' point stays "." and takes no German
+// grouping dot beside it. The separator a report takes by default is the desktop's.
+TEST_F(SnapshotReportTest, MeterLineUnderGermanSettings) {
+    TMeterRec m;
+    m.Source = "MAIN";
+    m.Name = "MAINFAN";
+    m.Number = "3";
+    m.RawValue = 1206;
+    m.Scale = 1;
+    m.Units = "RPM";
+    m.Low = 0;
+    m.High = 6000;
+    report.GroupSeparator = ReportGroupSeparator(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(report.MeterLine(7, m), QStringLiteral("7 MAIN\tMAINFAN 3\t1206.00 RPM\t0\t6000\t"));
+    EXPECT_EQ(SnapshotReport(meters, radios).GroupSeparator, ReportGroupSeparator());
+}
+
+// Run by CTest under a German locale (test_reports_german): the report's own default.
+TEST(SnapshotReportOnTheDesktop, AGermanDesktopsReadingsHaveOnePointAndNoGroupingDots) {
+    if (QLocale::system().language() != QLocale::German)
+        GTEST_SKIP() << "needs a German locale (LC_ALL=de_DE.UTF-8), as test_reports_german has";
+    MeterTable meters;
+    RadioTable radios;
+    TMeterRec m;
+    m.Source = "MAIN";
+    m.Name = "MAINFAN";
+    m.Number = "3";
+    m.RawValue = 1206;
+    m.Scale = 1;
+    m.Units = "RPM";
+    EXPECT_TRUE(SnapshotReport(meters, radios).MeterLine(1, m).contains("\t1206.00 RPM\t"));
+    m.RawValue = -32768;
+    m.Scale = 0.25;
+    EXPECT_TRUE(SnapshotReport(meters, radios).MeterLine(1, m).contains("\t-131072.00 RPM\t"));
+}
+
 TEST(SnapshotReportLines, InfoAndVersionLines) {
     EXPECT_EQ(SnapshotReport::InfoLine("model", "X"), QStringLiteral("model:          \tX"));
     EXPECT_EQ(SnapshotReport::InfoLine("fifteen_chars__", "v"),

@@ -11,6 +11,7 @@
 #include "chart/StripChart.h"
 #include "support/ScriptedRadio.h"
 #include "support/TestSupport.h"
+#include "view/ConnectionNews.h"
 #include "view/MeterView.h"
 
 namespace {
@@ -167,6 +168,60 @@ TEST(MeterView, RenumberedMetersAreFoundAgainAndAnotherMetersValuesNeverShown) {
     EXPECT_EQ(view.situation(), MeterView::Situation::Live);
     t.Send({{20, 1408}});
     EXPECT_TRUE(view.ReadoutText().startsWith("11.0 dBm"));
+}
+
+// The same radio describing its meters again after a reconnect: the lists keep showing the
+// meter chosen and are refilled once, when the description is complete, not at every line.
+TEST(MeterView, TheListsStayStillWhileTheSameRadioDescribesItsMetersAgain) {
+    Station t;
+    t.settings.Set(SettingKey::LastSource, QByteArray("TX"));
+    t.settings.Set(SettingKey::LastName, QByteArray("FWDPWR"));
+    t.settings.Set(SettingKey::LastNumber, QByteArray("1"));
+    MeterView view(t.session, t.settings, MeterView::Kind::Main);
+    t.Connect();
+    ASSERT_EQ(view.CurrentMeter(), 19);
+    const QByteArrayList names = view.Selection.Names.items();
+    QSignalSpy lists(&view, &MeterView::ListsChanged);
+    QSignalSpy newMeter(&view, &MeterView::MeterChanged);
+    t.Reconnect();
+    EXPECT_EQ(lists.count(), 1);
+    EXPECT_EQ(newMeter.count(), 0);
+    EXPECT_EQ(view.CurrentMeter(), 19);
+    EXPECT_EQ(view.Selection.Names.items(), names);
+    EXPECT_EQ(view.Selection.Names.chosenText(), "FWDPWR");
+
+    // Renumbered this time: found again under its new number while the lists stay.
+    QByteArrayList renumbered;
+    for (const QByteArray &line : CatalogueLines())
+        renumbered.append(line.contains("meter 19.") ? Renumbered({line}, 40).first() : line);
+    t.radio.Catalogue = renumbered;
+    lists.clear();
+    t.Reconnect();
+    EXPECT_EQ(lists.count(), 1);
+    EXPECT_EQ(view.CurrentMeter(), 59);
+    EXPECT_EQ(view.situation(), MeterView::Situation::Live);
+}
+
+// A lost radio and its return are news once each, however often it is tried for between.
+TEST(ConnectionNews, LostAndBackOnceEach) {
+    Station t;
+    ConnectionNews news(t.session);
+    QSignalSpy lost(&news, &ConnectionNews::Lost);
+    QSignalSpy back(&news, &ConnectionNews::Back);
+    t.Connect();
+    EXPECT_EQ(back.count(), 0);  // the first connection is no return
+    for (int round = 1; round <= 2; ++round) {
+        t.radio.DropClient();
+        ASSERT_TRUE(WaitUntil([&] { return t.session.state() == RadioSession::State::Lost; }));
+        // A try that fails leaves it lost: nothing new to tell.
+        t.session.ConnectRadio("127.0.0.1", "0");
+        ASSERT_TRUE(WaitUntil([&] { return t.session.state() == RadioSession::State::Lost; }));
+        EXPECT_EQ(lost.count(), round);
+        EXPECT_EQ(back.count(), round - 1);
+        t.Connect();
+        EXPECT_EQ(lost.count(), round);
+        EXPECT_EQ(back.count(), round);
+    }
 }
 
 TEST(MeterView, AWindowShowsNoNumberUntilItsMeterHasAValue) {

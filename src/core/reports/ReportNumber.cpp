@@ -114,6 +114,16 @@ QString FormatReading(double value, const QString &groupSeparator) {
     return out;
 }
 
+QString ReportGroupSeparator(const QLocale &locale) {
+    if (locale.numberOptions().testFlag(QLocale::OmitGroupSeparator)) return {};
+    if (locale.decimalPoint() != QLatin1String(".")) return {};
+    const QString separator = locale.groupSeparator();
+    // A separator of digits or of the decimal point itself would make the number unreadable.
+    for (QChar c : separator)
+        if (c.isDigit() || c == QLatin1Char('.')) return {};
+    return separator;
+}
+
 QString ReportDateTimeText(const QDateTime &when, const QLocale &locale) {
     QString text = locale.toString(when.date(), QLocale::ShortFormat);
     const QTime t = when.time();

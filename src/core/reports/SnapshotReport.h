@@ -12,6 +12,7 @@
 
 #include "meters/MeterTable.h"
 #include "meters/RadioTable.h"
+#include "reports/ReportNumber.h"
 
 // A piece of one report line in one character format.
 struct ReportRun {
@@ -46,7 +47,7 @@ public:
     // grows.
     std::function<void()> LinesAdded;
     QString DateTimeText;  // see ReportDateTimeText
-    QString GroupSeparator = QLocale::system().groupSeparator();
+    QString GroupSeparator = ReportGroupSeparator();
 
     // Builds the whole report afresh: the meter lines at once, then "info" and, once that has
     // ended, "version" and their sections, then the rest. done runs when it is complete. The

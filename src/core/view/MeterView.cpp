@@ -48,6 +48,11 @@ MeterView::MeterView(RadioSession &session, Settings &settings, Kind kind, QObje
     });
     connect(&session_, &RadioSession::CatalogueReset, this, &MeterView::OnCatalogueReset);
     connect(&session_, &RadioSession::CatalogueChanged, this, &MeterView::RefreshMeterLists);
+    connect(&session_, &RadioSession::CatalogueCompleted, this, [this] {
+        if (!listsHeld_) return;
+        listsHeld_ = false;
+        RefreshMeterLists();
+    });
     // Whether a meter chosen but not described is still awaited or not offered follows these.
     connect(&session_, &RadioSession::StatusChanged, this, &MeterView::StatusChanged);
 
@@ -197,18 +202,21 @@ StatusLine MeterView::Status() const {
 // --- The meter choice ---
 
 void MeterView::ChooseSource(int index) {
+    listsHeld_ = false;  // the user's choice counts from now, on the lists as they stand
     Selection.Sources.choose(index);
     Selection.SourceComboChange();
     emit ListsChanged();
 }
 
 void MeterView::ChooseName(int index) {
+    listsHeld_ = false;
     Selection.Names.choose(index);
     Selection.NameComboChange();
     emit ListsChanged();
 }
 
 void MeterView::ChooseNumber(int index) {
+    listsHeld_ = false;
     Selection.Numbers.choose(index);
     Selection.NumberComboChange();
     emit ListsChanged();
@@ -216,6 +224,14 @@ void MeterView::ChooseNumber(int index) {
 
 void MeterView::RefreshMeterLists() {
     emit RangeChanged();
+    if (listsHeld_ && !session_.CatalogueComplete()) {
+        // The lists still show the meter chosen; it is shown again as soon as it is described.
+        if (const int found = Selection.FindMeter(LastSource(), LastName(), LastNumber()))
+            Selection.SelectMeter(found);
+        emit StatusChanged();
+        return;
+    }
+    listsHeld_ = false;
     Selection.FillSourceCombo();
     Selection.ShowMeterInCombos(Selection.FindMeter(LastSource(), LastName(), LastNumber()));
     emit ListsChanged();
@@ -266,6 +282,14 @@ void MeterView::Watch() {
 }
 
 void MeterView::OnCatalogueReset(bool anotherRadio) {
+    // The same radio describes its meters again, one line at a time: lists refilled at each
+    // line would grow item by item and lose their choice until the meter chosen comes, a storm
+    // of changes for a screen reader. While they show the meter chosen they are kept as they
+    // are until the description is complete (or the user chooses), then refilled once.
+    const MeterSelection &s = Selection;
+    listsHeld_ = !anotherRadio && s.Sources.chosen() >= 0 && s.Names.chosen() >= 0 &&
+                 s.Numbers.chosen() >= 0 && s.Sources.chosenView() == LastSource() &&
+                 s.Names.chosenView() == LastName() && s.Numbers.chosenView() == LastNumber();
     emit RangeChanged();
     emit StatusChanged();
     if (!anotherRadio) return;  // the same radio: its meters are found again by their names

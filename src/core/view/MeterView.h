@@ -187,6 +187,8 @@ private:
     bool chartShown_ = false;
     bool chartOpenAtStart_ = false;
     AlarmEngine *alarms_ = nullptr;
+    // The lists keep what they show while the same radio describes its meters again.
+    bool listsHeld_ = false;
     // What was last shown of the alarms, so that only a change is announced.
     struct AlarmShown {
         int meterAlarm = -1;

@@ -24,12 +24,7 @@ void AlarmBanner::ShowSentence(const QString &sentence) {
 
 void AlarmBanner::Alert(const QString &words) {
     ShowSentence(words);
-    // The bridge to the desktop's screen readers passes an object's showing on: an alert that
-    // shows is read out. The alert event is what other platforms read.
-    QAccessibleEvent shown(this, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    TellAlert(this);
 }
 
 void AlarmBanner::ApplyColours(const ColorScheme &scheme) {

@@ -26,6 +26,7 @@
 #include "ui/alarms/AlarmsDialog.h"
 #include "ui/app/AboutBox.h"
 #include "ui/chart/ChartWindow.h"
+#include "ui/common/Accessibility.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/StatusText.h"
 #include "ui/dialogs/MonitorDialog.h"
@@ -174,6 +175,13 @@ void TMain::BuildLayout() {
     statusBar()->addWidget(DescriptionPane, 1);
     Banner = new AlarmBanner(this);
     statusBar()->addWidget(Banner, 1);
+    // The status bar shows the connection's state; a screen reader is told of a loss and of
+    // the return once each, as alerts (one window says it: the connection is the session's).
+    ConnectionAlert = new SpokenAlert(this);
+    connect(&News, &ConnectionNews::Lost, ConnectionAlert,
+            [this] { ConnectionAlert->Say(tr("Connection to the radio lost")); });
+    connect(&News, &ConnectionNews::Back, ConnectionAlert,
+            [this] { ConnectionAlert->Say(tr("Connected to the radio again")); });
     statusBar()->setFixedHeight(StatusBarHeight + 4);
     statusBar()->setSizeGripEnabled(true);
 

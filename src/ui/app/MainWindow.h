@@ -15,10 +15,12 @@
 #include "radio/RadioSession.h"
 #include "ui/app/MainOptions.h"
 #include "ui/common/FormState.h"
+#include "view/ConnectionNews.h"
 #include "view/MeterView.h"
 
 class AlarmAnnouncer;
 class AlarmBanner;
+class SpokenAlert;
 class LevelMeter;
 class TAlarmList;
 class TAlarmsDlg;
@@ -53,6 +55,8 @@ public:
     // views that show it and gone after them.
     std::unique_ptr<AlarmEngine> Alarms;
     MeterView View{Session, Config, MeterView::Kind::Main};
+    // The connection's losses and returns, for ConnectionAlert.
+    ConnectionNews News{Session};
 
     int CurrentMeter() const { return View.CurrentMeter(); }
     const TMeterRec *CurrentMeterRec() const { return View.CurrentMeterRec(); }
@@ -140,6 +144,8 @@ public:
     QAction *Alarms1 = nullptr;
     QAction *AlarmList1 = nullptr;
     AlarmBanner *Banner = nullptr;
+    // Says to screen readers, once each, that the radio was lost and that it is back.
+    SpokenAlert *ConnectionAlert = nullptr;
 
     // --- The other windows, created once, hidden, in this order ---
     TDiscover *Discover = nullptr;

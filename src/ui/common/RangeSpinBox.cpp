@@ -1,7 +1,10 @@
 #include "ui/common/RangeSpinBox.h"
 
+#include "ui/common/Accessibility.h"
+
 RangeSpinBox::RangeSpinBox(int lowest, int highest, QWidget *parent)
     : QSpinBox(parent), lowest_(lowest), highest_(highest) {
+    InstallAccessibility();  // screen readers are told the limits, not the typing range below
     // The box itself takes a few digits beyond its limits, so that such a value can be typed.
     setRange(-TypedLimit, TypedLimit);
     setValue(lowest_);

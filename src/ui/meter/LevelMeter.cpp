@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <algorithm>
@@ -156,10 +157,17 @@ void LevelMeter::SetColours(const ColorScheme &scheme) {
 
 void LevelMeter::SetReadoutText(const QString &text) {
     readoutText_ = text;
-    const QString caption = ShownCaption();
-    const QString description =
-        caption.isEmpty() ? text.simplified() : text.simplified() + QStringLiteral(", ") + caption;
+    QStringList parts{text.simplified()};
+    if (!stateText_.isEmpty()) parts.append(stateText_);
+    if (const QString caption = ShownCaption(); !caption.isEmpty()) parts.append(caption);
+    const QString description = parts.join(QStringLiteral(", "));
     if (description != accessibleDescription()) setAccessibleDescription(description);
+}
+
+void LevelMeter::SetStateText(const QString &text) {
+    if (text == stateText_) return;
+    stateText_ = text;
+    SetReadoutText(readoutText_);
 }
 
 void LevelMeter::updateAccessibleText() {

@@ -31,8 +31,10 @@ public:
     // The face, scale, needle and caption colours; drawn dimmed while the gauge is disabled (a
     // reading that stopped arriving).
     void SetColours(const ColorScheme &scheme);
-    // What screen readers read as the gauge's description: the readout as shown.
+    // What screen readers read as the gauge's description: the readout as shown, then what
+    // stands about it (a stale reading, a lost radio; empty when it is live), then the caption.
     void SetReadoutText(const QString &text);
+    void SetStateText(const QString &text);
     // The needle's moves are painted through pacer (none: each move updates the gauge).
     void SetFramePacer(FramePacer *pacer) { pacer_ = pacer; }
     // Stretches of the scale where an alarm's condition holds, drawn as a band along the scale
@@ -110,6 +112,7 @@ private:
     double value_ = 0.0;
     QString caption_;
     QString readoutText_;  // as last set, for the description
+    QString stateText_;
     QList<Zone> zones_;
     bool alarm_ = false;
 

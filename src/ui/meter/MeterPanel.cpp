@@ -155,8 +155,11 @@ void MeterPanel::BuildPopup() {
     }
     MainPop = new QMenu(this);
     MainPop->setObjectName(QStringLiteral("MainPop"));
+    // The arrows step over the heading (see eventFilter).
+    MainPop->installEventFilter(this);
     QAction *heading = MainPop->addAction(tr("Meter Response"));
     heading->setObjectName(QStringLiteral("MeterResponse1"));
+    heading_ = heading;
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -216,6 +219,13 @@ void MeterPanel::LayoutBottomRow() {
 }
 
 bool MeterPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == MainPop) {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+        StepPopup(key == Qt::Key_Down ? 1 : -1);
+        return true;
+    }
     // The arrow keys never reach the closed lists, so the meter cannot be stepped by them.
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -223,6 +233,22 @@ bool MeterPanel::eventFilter(QObject *watched, QEvent *event) {
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MeterPanel::StepPopup(int step) {
+    // The heading says what the items are for and does nothing: it is no stop of the arrows,
+    // so the first Down lands on a response. Disabled items are no stops either.
+    QList<QAction *> stops;
+    for (QAction *a : MainPop->actions())
+        if (a != heading_ && !a->isSeparator() && a->isVisible() && a->isEnabled()) stops.append(a);
+    if (stops.isEmpty()) return;
+    const qsizetype at = stops.indexOf(MainPop->activeAction());
+    qsizetype next = 0;
+    if (at < 0)
+        next = step > 0 ? 0 : stops.size() - 1;
+    else
+        next = (at + step + stops.size()) % stops.size();
+    MainPop->setActiveAction(stops[next]);
 }
 
 void MeterPanel::ShowReading() {
@@ -388,4 +414,14 @@ void MeterPanel::ShowFreshness() {
     const bool dimmed = View.Dimmed();
     LevelLbl->setEnabled(!dimmed);
     LevelMeterGauge->setEnabled(!dimmed);
+    // The dimmed look says it to the eye; the gauge's description says it to a screen reader,
+    // which otherwise keeps reading the last value as if it were live.
+    QString state;
+    if (View.Session().status().state == RadioSession::State::Lost)
+        state = tr("radio connection lost");
+    else if (View.situation() == MeterView::Situation::Stale)
+        state =
+            tr("no data since %1")
+                .arg(View.ReadingFreshness().LastValueTime().toString(QStringLiteral("HH:mm:ss")));
+    LevelMeterGauge->SetStateText(state);
 }

@@ -91,10 +91,13 @@ private:
     void Announce(const QString &reading);
     void FlushAnnouncement();
     void NameGauge();
+    // Moves the popup's highlight by step among the items that do something, round the ends.
+    void StepPopup(int step);
 
     ColorScheme colours_ = ColorScheme::Light();
     // Paints the readout's and the gauge's changes together, at most once a frame.
     FramePacer *pacer_ = nullptr;
+    QAction *heading_ = nullptr;  // the popup's "Meter Response"
     QTimer announceTimer_;
     QString pending_;
     QString announced_;

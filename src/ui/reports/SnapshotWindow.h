@@ -32,8 +32,8 @@ public:
     // Prints the report as it stands (edits included), titled for the current date and time.
     bool PrintReport(QPrinter &printer) { return PrintText(printer); }
 
-    // The thousands separator of the readings; the system's unless set.
-    QString GroupSeparator = QLocale::system().groupSeparator();
+    // The thousands separator of the readings; the system's (see ReportGroupSeparator) unless set.
+    QString GroupSeparator = ReportGroupSeparator();
 
     QTextEdit *RptMemo = nullptr;
 

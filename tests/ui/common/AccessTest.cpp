@@ -324,3 +324,101 @@ TEST(Access, EveryMenuItemHasAnAccessKeyAndTheReportsTheirNames) {
     ASSERT_NE(f.main->OpNotes, nullptr);
     EXPECT_FALSE(f.main->OpNotes->OpNotesEdit->accessibleName().isEmpty());
 }
+
+// The number boxes take a few digits beyond their limits so that such a value can be typed;
+// screen readers are told the limits, and can still read and edit the text and step the value.
+TEST(Access, NumberBoxesTellTheirLimitsNotTheirTypingRange) {
+    Shown f;
+    TMain &m = *f.main;
+    m.Chart1Click();
+    QList<RangeSpinBox *> boxes = m.SetupDlg->findChildren<RangeSpinBox *>();
+    boxes << m.Plot->PlotDlg->RamEdit;
+    ASSERT_GE(boxes.size(), 5);
+    for (RangeSpinBox *box : boxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        QAccessibleInterface *a = Accessible(box);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::SpinBox);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty());
+        QAccessibleValueInterface *value = a->valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->minimumValue().toInt(), box->Lowest());
+        EXPECT_EQ(value->maximumValue().toInt(), box->Highest());
+        EXPECT_NE(value->maximumValue().toInt(), RangeSpinBox::TypedLimit);
+        EXPECT_EQ(value->currentValue().toInt(), box->value());
+        ASSERT_NE(a->textInterface(), nullptr);
+        EXPECT_EQ(a->textInterface()->text(0, a->textInterface()->characterCount()), box->text());
+        EXPECT_NE(a->editableTextInterface(), nullptr);
+    }
+    // Typed through the interface as through the keyboard: the box's own checks apply.
+    RangeSpinBox *dp = m.SetupDlg->DpEdit;
+    QAccessibleInterface *d = Accessible(dp);
+    d->editableTextInterface()->replaceText(0, d->textInterface()->characterCount(), "2");
+    EXPECT_EQ(dp->text(), "2");
+    d->editableTextInterface()->insertText(1, "x");  // not a number: refused
+    EXPECT_EQ(dp->text(), "2");
+    // Set or stepped by a screen reader, the value stays within the limits.
+    RangeSpinBox *ram = m.Plot->PlotDlg->RamEdit;
+    QAccessibleInterface *a = Accessible(ram);
+    a->valueInterface()->setCurrentValue(ram->Highest() + 1000);
+    EXPECT_EQ(ram->value(), ram->Highest());
+    a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(ram->value(), ram->Highest());
+    a->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(ram->value(), ram->Highest() - 1);
+}
+
+// The popup's "Meter Response" heading does nothing: the arrows pass over it, round both ends.
+TEST(Access, ThePopupsArrowsStepOverItsHeading) {
+    Shown f;
+    TMain &m = *f.main;
+    m.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &m; }));
+    m.LevelMeterGauge->setFocus();
+    m.Panel->PopupAtFocus();
+    ASSERT_TRUE(WaitUntil([&] { return m.MainPop->isVisible(); }, 1000));
+    ASSERT_EQ(m.MainPop->activeAction(), nullptr);
+    const struct {
+        Qt::Key key;
+        QAction *lands;
+    } steps[] = {
+        {Qt::Key_Down, m.Fast1}, {Qt::Key_Down, m.Average1},
+        {Qt::Key_Down, m.Peak1}, {Qt::Key_Down, m.Panel->AlarmOnMeter1},
+        {Qt::Key_Down, m.Fast1}, {Qt::Key_Up, m.Panel->AlarmOnMeter1},
+        {Qt::Key_Up, m.Peak1},
+    };
+    for (const auto &s : steps) {
+        QTest::keyClick(m.MainPop, s.key);
+        ASSERT_NE(m.MainPop->activeAction(), nullptr);
+        EXPECT_EQ(m.MainPop->activeAction(), s.lands)
+            << m.MainPop->activeAction()->text().toStdString();
+    }
+    // Enter takes the item the arrows reached.
+    QTest::keyClick(m.MainPop, Qt::Key_Return);
+    EXPECT_EQ(m.View.Response(), ResponseMode::PeakHold);
+    EXPECT_FALSE(m.MainPop->isVisible());
+}
+
+// A reading that stops is said in the gauge's description, with the time of its last value, and
+// no longer once values come again.
+TEST(Access, TheGaugeSaysWhenItsReadingIsStale) {
+    Shown f;
+    TMain &m = *f.main;
+    const auto description = [&] {
+        return Accessible(m.LevelMeterGauge)->text(QAccessible::Description);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return description() == "40.0 dBm 10.0 W"; }));
+    qint64 now = 0;
+    Freshness &fresh = m.View.ReadingFreshness();
+    fresh.Clock = [&] { return now; };
+    fresh.WallClock = [] { return QTime(14, 2, 11); };
+    fresh.Restart(m.View.CurrentMeterRec());
+    now = 60000;
+    ASSERT_TRUE(WaitUntil([&] { return m.View.Stale(); }));
+    // The last value came a minute before the clock's 14:02:11.
+    EXPECT_EQ(description(), "40.0 dBm 10.0 W, no data since 14:01:11");
+    f.Reading(19, 41 * 128);
+    EXPECT_FALSE(m.View.Stale());
+    EXPECT_TRUE(WaitUntil([&] { return description() == "41.0 dBm 12.6 W"; }, 2000))
+        << description().toStdString();
+}
