@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -352,4 +353,39 @@ TEST(Metrics, ThePageFollowsPrometheusRulesAndPromtoolFindsNothing) {
     EXPECT_EQ(MetricNumber(qInf()), "+Inf");
     EXPECT_EQ(MetricNumber(-qInf()), "-Inf");
     EXPECT_EQ(MetricNumber(0.1), "0.1");
+}
+
+TEST(Metrics, TheDocumentedScrapeConfigAndEveryDashboardQueryAreValidForPrometheus) {
+    const QString docs = QStringLiteral(DORV_SOURCE_DIR "/docs/monitoring/");
+    const auto promtool = [](const QStringList &args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("promtool"), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return std::make_pair(p.exitCode(), p.readAll());
+    };
+    const auto config = promtool({"check", "config", "--syntax-only", docs + "prometheus.yml"});
+    EXPECT_EQ(config.first, 0) << config.second.constData();
+
+    // Every panel's query, as a recording rule: promtool parses each one.
+    QFile dashboard(docs + "grafana-dashboard.json");
+    ASSERT_TRUE(dashboard.open(QIODevice::ReadOnly));
+    const QJsonArray panels = QJsonDocument::fromJson(dashboard.readAll())["panels"].toArray();
+    ASSERT_GE(panels.size(), 8);
+    QByteArray rules = "groups:\n  - name: dashboard\n    rules:\n";
+    int n = 0;
+    for (const QJsonValue &panel : panels)
+        for (const QJsonValue &target : panel["targets"].toArray()) {
+            const QString expr = target["expr"].toString();
+            EXPECT_TRUE(expr.contains("dorvmeter_")) << qPrintable(expr);
+            rules += "      - record: dashboard_query_" + QByteArray::number(++n) +
+                     "\n        expr: '" + expr.toUtf8().replace('\'', "''") + "'\n";
+        }
+    QTemporaryDir dir;
+    QFile file(dir.filePath("rules.yml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rules);
+    file.close();
+    const auto checked = promtool({"check", "rules", file.fileName()});
+    EXPECT_EQ(checked.first, 0) << checked.second.constData() << rules.constData();
 }

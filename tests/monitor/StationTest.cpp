@@ -62,11 +62,14 @@ struct Broker {
     QProcess process;
     quint16 port = FreeTcpPort();
     ~Broker() { Stop(process); }
-    void Start() {
+    // extra: more of mosquitto.conf (TLS, passwords); the listener's own lines come after it.
+    void Start(const QByteArray &extra = "allow_anonymous true\n") {
         QFile conf(dir.filePath("mosquitto.conf"));
         ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write("listener " + QByteArray::number(port) +
-                   " 127.0.0.1\nallow_anonymous true\npersistence false\n");
+        // Started as root, the broker would read its key files as another user, which cannot
+        // enter the test's private folder.
+        conf.write("user root\npersistence false\nper_listener_settings false\nlistener " +
+                   QByteArray::number(port) + " 127.0.0.1\n" + extra);
         conf.close();
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(Program("mosquitto"), {"-c", conf.fileName()});
@@ -85,8 +88,9 @@ struct Subscriber {
     QProcess process;
     QList<Message> messages;
     QByteArray pending;
-    Subscriber(quint16 port, const QStringList &topics) {
+    Subscriber(quint16 port, const QStringList &topics, const QStringList &extra = {}) {
         QStringList args = {"-h", "127.0.0.1", "-p", QString::number(port), "-F", "%r\t%t\t%p"};
+        args += extra;
         for (const QString &t : topics)
             args << "-t" << t;
         QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
@@ -132,16 +136,19 @@ struct Station {
     QProcess sim, daemon;
     quint16 discovery = FreeUdpPort();
     quint16 metrics = FreeTcpPort();
-    QByteArray simLog;
-    Station() {
-        broker.Start();
+    QByteArray simLog, daemonLog;
+    QString scheme = QStringLiteral("mqtt://");
+    QStringList subscriberArgs;  // what a subscriber needs to get in (TLS, a password)
+    explicit Station(const QByteArray &brokerConf = "allow_anonymous true\n") {
+        broker.Start(brokerConf);
         sim.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&sim, &QProcess::readyRead, [this] { simLog += sim.readAll(); });
         sim.start(QStringLiteral(RADIOSIM_PATH),
                   {"--tcp-port", "0", "--discovery-port", QString::number(discovery), "--seconds",
                    "240", "--restless"});
         EXPECT_TRUE(sim.waitForStarted(10000));
-        daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        daemon.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&daemon, &QProcess::readyRead, [this] { daemonLog += daemon.readAll(); });
     }
     ~Station() {
         Stop(daemon);
@@ -152,7 +159,7 @@ struct Station {
         daemon.start(QStringLiteral(DORVMETERD_PATH),
                      {"--settings", dir.filePath("dorvmeterd.ini"), "--discovery-port",
                       QString::number(discovery), "--mqtt",
-                      QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port), "--metrics",
+                      scheme + QStringLiteral("127.0.0.1:%1").arg(broker.port), "--metrics",
                       QStringLiteral("127.0.0.1:%1").arg(metrics), "--period", "500"});
         ASSERT_TRUE(daemon.waitForStarted(10000));
     }
@@ -160,7 +167,7 @@ struct Station {
     bool StatusReads(const QByteArray &payload, int timeoutMs = 15000) {
         return WaitUntil(
             [&] {
-                Subscriber s(broker.port, {StatusTopic()});
+                Subscriber s(broker.port, {StatusTopic()}, subscriberArgs);
                 return WaitUntil([&] { return !s.messages.isEmpty(); }, 500) &&
                        s.messages.first().retained && s.messages.first().payload == payload;
             },
@@ -309,4 +316,58 @@ TEST(Station, OfflineAtOnceWhenKilledBackAfterTheBrokerRestartsAndAGoodbyeOnSigt
     EXPECT_TRUE(
         WaitUntil([&] { return status.Last(s.StatusTopic().toLatin1()) == "offline"; }, 5000));
     EXPECT_LT(clock.elapsed(), 3000);
+}
+
+TEST(Station, OverTlsWithThePasswordFromAFileAndNeverInWithAWrongOne) {
+    // The station's own certificate authority and the broker's certificate, for 127.0.0.1.
+    QTemporaryDir pki;
+    const auto run = [&](const QString &program, const QStringList &args) {
+        QProcess p;
+        p.setWorkingDirectory(pki.path());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(Program(program), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << qPrintable(program) << p.readAll().constData();
+    };
+    run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+                    "ca.crt", "-days", "2", "-subj", "/CN=Station CA"});
+    run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
+                    "server.csr", "-subj", "/CN=127.0.0.1"});
+    QFile ext(pki.filePath("ext.cnf"));
+    ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
+    ext.write("subjectAltName=IP:127.0.0.1\n");
+    ext.close();
+    run("openssl", {"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+                    "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "ext.cnf"});
+    run("mosquitto_passwd", {"-b", "-c", "passwords", "shack", "s3cret"});
+    const QByteArray dir = pki.path().toUtf8();
+    Station s("allow_anonymous false\npassword_file " + dir + "/passwords\ncafile " + dir +
+              "/ca.crt\ncertfile " + dir + "/server.crt\nkeyfile " + dir + "/server.key\n");
+    s.scheme = QStringLiteral("mqtts://shack@");
+    s.subscriberArgs = {"--cafile", pki.filePath("ca.crt"), "-u", "shack", "-P", "s3cret"};
+
+    // The password comes from the file the settings name, never from the command line.
+    QFile secret(s.dir.filePath("secret"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("wrong\n");
+    secret.close();
+    QFile ini(s.dir.filePath("dorvmeterd.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Monitor]\r\nCaFile=" + pki.filePath("ca.crt").toUtf8() +
+              "\r\nPasswordFile=" + secret.fileName().toUtf8() + "\r\n");
+    ini.close();
+    s.StartDaemon();
+    EXPECT_FALSE(s.daemon.arguments().join(' ').contains("s3cret"));
+    // Refused, said in the log, tried again later; never in.
+    ASSERT_TRUE(WaitUntil([&] { return s.daemonLog.contains("refused"); }, 15000))
+        << s.daemonLog.constData();
+    EXPECT_FALSE(s.StatusReads("online", 1500));
+    Stop(s.daemon);
+
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    secret.write("s3cret\n");
+    secret.close();
+    s.daemonLog.clear();
+    s.StartDaemon();
+    EXPECT_TRUE(s.StatusReads("online")) << s.daemonLog.constData();
 }
