@@ -182,12 +182,17 @@ QJsonObject Json(const QByteArray &bytes) {
 
 TEST(Station, RetainedDiscoveryLiveValuesAtThePeriodAndPrometheusGetsTheForwardPower) {
     Station s;
+    // An alarm rule that holds at once: the supply is always below 100 V.
+    QFile ini(s.dir.filePath("dorvmeterd.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Alarm1]\r\nSource=RAD\r\nName=+13.8A\r\nNumber=334\r\nBelow=100\r\n");
+    ini.close();
     s.StartDaemon();
     ASSERT_TRUE(s.StatusReads("online"));
 
     // Every described meter has a retained Home Assistant config, "+13.8A" escaped.
     Subscriber configs(s.broker.port, {"homeassistant/#"});
-    ASSERT_TRUE(WaitUntil([&] { return configs.messages.size() >= 31; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return configs.messages.size() >= 32; }, 10000));
     for (const Subscriber::Message &m : configs.messages)
         EXPECT_TRUE(m.retained) << m.topic.constData();
     const QByteArray node = QByteArray("homeassistant/sensor/dorvmeter_") + Serial;
@@ -202,6 +207,27 @@ TEST(Station, RetainedDiscoveryLiveValuesAtThePeriodAndPrometheusGetsTheForwardP
     EXPECT_EQ(supply["state_topic"].toString(),
               QStringLiteral("dorvmeter/%1/meter/RAD/%2B13.8A/334").arg(Serial));
     EXPECT_EQ(supply["device_class"].toString(), "voltage");
+    const QByteArray alarmConfig =
+        QByteArray("homeassistant/binary_sensor/dorvmeter_") + Serial + "/alarm_1/config";
+    EXPECT_EQ(Json(configs.Last(alarmConfig))["device_class"].toString(), "problem");
+
+    // Home Assistant coming back online gets every config again.
+    const qsizetype before = configs.messages.size();
+    QProcess pub;
+    pub.start(Program("mosquitto_pub"), {"-h", "127.0.0.1", "-p", QString::number(s.broker.port),
+                                         "-t", "homeassistant/status", "-m", "online"});
+    ASSERT_TRUE(pub.waitForFinished(10000));
+    ASSERT_TRUE(WaitUntil([&] { return configs.messages.size() >= before + 32; }, 10000));
+    EXPECT_FALSE(configs.messages.last().retained);  // sent now, not kept from before
+
+    // The alarm's state, retained.
+    Subscriber alarm(s.broker.port, {QStringLiteral("dorvmeter/%1/alarm/1").arg(Serial)});
+    ASSERT_TRUE(WaitUntil([&] { return !alarm.messages.isEmpty(); }, 5000));
+    EXPECT_TRUE(alarm.messages.first().retained);
+    const QJsonObject raised = Json(alarm.messages.first().payload);
+    EXPECT_EQ(raised["state"].toString(), "raised");
+    EXPECT_EQ(raised["condition"].toString(), "below");
+    EXPECT_EQ(raised["meter"].toString(), "RAD +13.8A 334");
 
     // Live values: one message a period, not one a datagram, with the period's spread.
     const QByteArray topic = QByteArray("dorvmeter/") + Serial + "/meter/TX/FWDPWR/1";

@@ -28,6 +28,9 @@ TMonitorDlg::TMonitorDlg(std::function<MonitorConfig()> config,
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
         e->setPlaceholderText(placeholder);
+        // Wide enough for its hint, which says what the field takes.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(placeholder) +
+                           3 * e->fontMetrics().averageCharWidth());
         return e;
     };
     BrokerEdit = edit("BrokerEdit", tr("mqtt://[user@]host[:port], empty for none"));
