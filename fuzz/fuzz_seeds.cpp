@@ -93,6 +93,13 @@ int main(int argc, char **argv) {
           "LastNumber=1\r\nResponse=0\r\nChartTraceColor=0xFF\r\n\r\n[Main]\r\nLeft=20\r\n"
           "Top=20\r\nWidth=420\r\nHeight=420\r\nMaximized=0\r\n");
     Write(ini, "\x03; comment\nstray\n[config]\nfontsize = 30\n\n[CONFIG]\nAvgSize=-4\nno value\n");
+    const QDir monitor = folder("fuzz_monitor");
+    Write(monitor,
+          "[Monitor]\r\nEnabled=1\r\nMqtt=mqtts://shack@[::1]:8883\r\nTopicPrefix=dorv/+\r\n"
+          "DiscoveryPrefix=homeassistant\r\nMetrics=0.0.0.0:9464\r\nPeriodMs=50\r\n");
+    Write(monitor, "+13.8A");
+    Write(monitor, "NR/ANF");
+    Write(monitor, QByteArray("$SYS/\"\\\n\0\xe9_%2B", 14));
     std::printf("fuzz_seeds: %d seeds in %s\n", written, argv[1]);
     return 0;
 }
