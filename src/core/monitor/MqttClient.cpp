@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcMqtt, "dorv.monitor.mqtt")
@@ -125,7 +127,8 @@ void MqttClient::Sync() {
         }
     }
     if (write_) write_->setEnabled(mosquitto_want_write(m_));
-    if (fd < 0 && running_ && !stopping_ && !retry_.isActive()) Lost(QStringLiteral("closed"));
+    if (fd < 0 && running_ && !stopping_ && !retry_.isActive())
+        Lost(closeReason_.isEmpty() ? QStringLiteral("closed") : closeReason_);
 }
 
 void MqttClient::ReadReady() {
@@ -156,15 +159,18 @@ void MqttClient::Lost(const QString &reason) {
         return;
     }
     if (was) qCWarning(lcMqtt) << "connection to the broker lost:" << reason;
+    lastFailure_ = reason;
+    closeReason_.clear();
     emit Disconnected(reason);
     ScheduleRetry();
 }
 
 void MqttClient::ScheduleRetry() {
     if (!running_ || stopping_ || retry_.isActive()) return;
-    qCInfo(lcMqtt).noquote() << QStringLiteral("connecting to %1:%2 again in %3 s")
+    qCInfo(lcMqtt).noquote() << QStringLiteral("no connection to %1:%2 (%3); trying again in %4 s")
                                     .arg(options_.host)
                                     .arg(options_.port)
+                                    .arg(lastFailure_)
                                     .arg(retryMs_ / 1000.0);
     retry_.start(retryMs_);
     retryMs_ = qMin(retryMs_ * 2, options_.lastRetryMs);
@@ -196,7 +202,10 @@ void MqttClient::OnDisconnect(mosquitto *, void *self, int rc) {
         QTimer::singleShot(0, c, &MqttClient::FinishStop);
         return;
     }
-    if (rc != 0) qCDebug(lcMqtt) << "disconnected:" << mosquitto_strerror(rc);
+    // Said when the loss is handled, from the event loop.
+    c->closeReason_ = rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno))
+                      : rc == 0            ? QString()
+                                           : QString::fromUtf8(mosquitto_strerror(rc));
 }
 
 void MqttClient::OnMessage(mosquitto *, void *self, const mosquitto_message *msg) {

@@ -88,4 +88,6 @@ private:
     bool hadConnection_ = false;  // connected since the last loss: the loss is worth a warning
     bool attempted_ = false;      // the library knows where to connect: it reconnects from now
     int retryMs_ = 0;
+    QString lastFailure_;
+    QString closeReason_;  // why the library closed the connection, until it is handled
 };
