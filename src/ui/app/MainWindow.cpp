@@ -548,8 +548,12 @@ QString TMain::StartMonitor() {
     if (!monitorConfig_.Enabled) return {};
     if (monitorConfig_.Mqtt.isEmpty() && monitorConfig_.Metrics.isEmpty()) return {};
     auto monitor = std::make_unique<StationMonitor>(Session, Alarms.get());
+    // The desktop program publishes the radio it is connected to, whichever that is; a radio
+    // named for the headless program would put another radio's values under its name.
+    MonitorConfig config = monitorConfig_;
+    config.Radio.clear();
     QString why;
-    if (!monitor->Start(monitorConfig_, &why)) return why;
+    if (!monitor->Start(config, &why)) return why;
     connect(monitor.get(), &StationMonitor::Stopped, this, &TMain::FinishClose);
     Monitor = std::move(monitor);
     return {};
