@@ -1116,7 +1116,7 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>Peak Hold</source>
-        <translation>Spitzenwert halten</translation>
+        <translation>Spitze</translation>
     </message>
     <message>
         <source>Average Points:</source>
@@ -1140,7 +1140,7 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>Connect First Found</source>
-        <translation>Mit erstem gefundenen verbinden</translation>
+        <translation>Erstes verbinden</translation>
     </message>
     <message>
         <source>Always On Top</source>

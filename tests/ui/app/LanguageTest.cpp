@@ -2,6 +2,7 @@
 // and the shipped translations complete: every text of the sources translated, none left over.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -83,6 +84,25 @@ TEST(German, MainWindowMenusAndDialogs) {
     };
     for (const auto &d : dialogs)
         EXPECT_EQ(d.shown, d.german);
+
+    // The longer German words fit the dialogs' fixed places: no caption is cut off. (A push
+    // button's style asks for more than its text needs.)
+    for (QWidget *dialog :
+         {static_cast<QWidget *>(m.SetupDlg), static_cast<QWidget *>(m.Plot->PlotDlg)}) {
+        dialog->show();
+        for (QWidget *w : dialog->findChildren<QWidget *>()) {
+            if (!w->isVisible() ||
+                !(qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w)))
+                continue;
+            const QString text = w->property("text").toString();
+            const int needed = qobject_cast<QPushButton *>(w)
+                                   ? w->fontMetrics().horizontalAdvance(text)
+                                   : w->sizeHint().width();
+            EXPECT_GE(w->width(), needed)
+                << dialog->windowTitle().toStdString() << ": " << text.toStdString();
+        }
+        dialog->hide();
+    }
 
     // The chart's popup, Save As and its file types.
     EXPECT_EQ(Texts(m.Plot->image->actions()),
