@@ -21,9 +21,10 @@ constexpr char KeyStale[] = "Stale";
 constexpr char KeySound[] = "Sound";
 constexpr char KeyEnabled[] = "Enabled";
 
-QString tr(const char *text) {
-    return QCoreApplication::translate("AlarmRule", text);
-}
+// The context lupdate files these texts under.
+struct Words {
+    Q_DECLARE_TR_FUNCTIONS(AlarmRule)
+};
 
 // A limit as stored: empty for none; a number with "." as its decimal point.
 std::optional<double> ReadLimit(IniFile &ini, const QByteArray &section, const char *key,
@@ -50,18 +51,19 @@ QString AlarmRule::MeterText() const {
 
 QString ValidateAlarmRule(const AlarmRule &r) {
     if (r.Source.isEmpty() || r.Name.isEmpty())
-        return tr("Choose the meter the alarm watches (its source and name).");
+        return Words::tr("Choose the meter the alarm watches (its source and name).");
     if (!r.Above && !r.Below && !r.Stale)
-        return tr("Give an upper limit, a lower limit, or watch for the meter falling silent.");
+        return Words::tr(
+            "Give an upper limit, a lower limit, or watch for the meter falling silent.");
     for (const std::optional<double> &limit : {r.Above, r.Below})
-        if (limit && !std::isfinite(*limit)) return tr("A limit must be a number.");
+        if (limit && !std::isfinite(*limit)) return Words::tr("A limit must be a number.");
     if (r.Above && r.Below && *r.Below > *r.Above)
-        return tr("The lower limit (%1) is above the upper limit (%2).")
+        return Words::tr("The lower limit (%1) is above the upper limit (%2).")
             .arg(QString::number(*r.Below))
             .arg(QString::number(*r.Above));
     if (!std::isfinite(r.Deadband) || r.Deadband < 0.0)
-        return tr("The deadband cannot be negative.");
-    if (r.DelayMs < 0) return tr("The delay cannot be negative.");
+        return Words::tr("The deadband cannot be negative.");
+    if (r.DelayMs < 0) return Words::tr("The delay cannot be negative.");
     return {};
 }
 
@@ -91,7 +93,7 @@ QList<AlarmRule> LoadAlarmRules(IniFile &ini) {
         r.Stale = ini.ReadBool(section, KeyStale, false);
         r.Sound = ini.ReadBool(section, KeySound, true);
         r.Enabled = ini.ReadBool(section, KeyEnabled, true);
-        const QString why = bad ? tr("a value is not a number") : ValidateAlarmRule(r);
+        const QString why = bad ? Words::tr("a value is not a number") : ValidateAlarmRule(r);
         if (!why.isEmpty()) {
             qCWarning(lcAlarmRule) << "alarm rule" << section << "left out:" << why;
             continue;

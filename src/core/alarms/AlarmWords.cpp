@@ -5,9 +5,10 @@
 #include <algorithm>
 
 namespace {
-QString tr(const char *text) {
-    return QCoreApplication::translate("AlarmWords", text);
-}
+// The context lupdate files these texts under.
+struct Words {
+    Q_DECLARE_TR_FUNCTIONS(AlarmWords)
+};
 
 int DecimalsOf(double v) {
     const QString text = QString::number(v, 'g', 10);
@@ -23,11 +24,11 @@ QString TimeText(const std::optional<QDateTime> &when) {
 QString ConditionText(const AlarmRule &rule, const AlarmEngine::Status &s) {
     switch (s.condition) {
         case AlarmCondition::Above:
-            return tr("above %1").arg(AlarmValueText(rule.Above.value_or(0.0), rule));
+            return Words::tr("above %1").arg(AlarmValueText(rule.Above.value_or(0.0), rule));
         case AlarmCondition::Below:
-            return tr("below %1").arg(AlarmValueText(rule.Below.value_or(0.0), rule));
+            return Words::tr("below %1").arg(AlarmValueText(rule.Below.value_or(0.0), rule));
         case AlarmCondition::Silent:
-            return tr("silent");
+            return Words::tr("silent");
         case AlarmCondition::None:
             break;
     }
@@ -48,10 +49,10 @@ QString AlarmValueText(double value, const AlarmRule &rule) {
 
 QString AlarmLimitsText(const AlarmRule &rule) {
     QStringList parts;
-    if (rule.Below) parts << tr("below %1").arg(AlarmValueText(*rule.Below, rule));
-    if (rule.Above) parts << tr("above %1").arg(AlarmValueText(*rule.Above, rule));
-    if (rule.Stale) parts << tr("silent");
-    return parts.join(tr(" or "));
+    if (rule.Below) parts << Words::tr("below %1").arg(AlarmValueText(*rule.Below, rule));
+    if (rule.Above) parts << Words::tr("above %1").arg(AlarmValueText(*rule.Above, rule));
+    if (rule.Stale) parts << Words::tr("silent");
+    return parts.join(Words::tr(" or "));
 }
 
 QString AlarmSentence(const AlarmRule &rule, const AlarmEngine::Status &s) {
@@ -63,17 +64,17 @@ QString AlarmSentence(const AlarmRule &rule, const AlarmEngine::Status &s) {
         case AlarmState::Acknowledged: {
             QString text;
             if (s.condition == AlarmCondition::Silent || !s.hasValue)
-                text = tr("ALARM %1 %2 since %3")
+                text = Words::tr("ALARM %1 %2 since %3")
                            .arg(MeterName(rule), condition, TimeText(s.raisedAt));
             else
-                text = tr("ALARM %1 %2 %3 since %4")
+                text = Words::tr("ALARM %1 %2 %3 since %4")
                            .arg(MeterName(rule), AlarmValueText(s.value, rule), condition,
                                 TimeText(s.raisedAt));
-            if (s.state == AlarmState::Acknowledged) text += tr(", acknowledged");
+            if (s.state == AlarmState::Acknowledged) text += Words::tr(", acknowledged");
             return text;
         }
         case AlarmState::Cleared:
-            return tr("Alarm cleared, not acknowledged: %1 %2 from %3 to %4")
+            return Words::tr("Alarm cleared, not acknowledged: %1 %2 from %3 to %4")
                 .arg(MeterName(rule), condition, TimeText(s.raisedAt), TimeText(s.clearedAt));
     }
     return {};
@@ -85,9 +86,9 @@ QString AlarmHeadline(const AlarmRule &rule, const AlarmEngine::Status &s) {
             return {};
         case AlarmState::Raised:
         case AlarmState::Acknowledged:
-            return tr("ALARM %1 %2").arg(MeterName(rule), ConditionText(rule, s));
+            return Words::tr("ALARM %1 %2").arg(MeterName(rule), ConditionText(rule, s));
         case AlarmState::Cleared:
-            return tr("Alarm cleared: %1 %2").arg(MeterName(rule), ConditionText(rule, s));
+            return Words::tr("Alarm cleared: %1 %2").arg(MeterName(rule), ConditionText(rule, s));
     }
     return {};
 }
@@ -95,13 +96,13 @@ QString AlarmHeadline(const AlarmRule &rule, const AlarmEngine::Status &s) {
 QString AlarmStateText(AlarmState state) {
     switch (state) {
         case AlarmState::Normal:
-            return tr("Normal");
+            return Words::tr("Normal");
         case AlarmState::Raised:
-            return tr("ALARM, not acknowledged");
+            return Words::tr("ALARM, not acknowledged");
         case AlarmState::Acknowledged:
-            return tr("ALARM, acknowledged");
+            return Words::tr("ALARM, acknowledged");
         case AlarmState::Cleared:
-            return tr("Cleared, not acknowledged");
+            return Words::tr("Cleared, not acknowledged");
     }
     return {};
 }

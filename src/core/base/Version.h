@@ -13,3 +13,7 @@ inline QString VersionedTitle(const char *suffix) {
     return QStringLiteral("Dorv Meter V") + QLatin1String(ProductVersionText) +
            QLatin1String(suffix);
 }
+// The same with a word of the user's language after a space ("Dorv Meter V1.2 Alarme").
+inline QString VersionedTitle(const QString &word) {
+    return VersionedTitle(" ") + word;
+}

@@ -1,5 +1,6 @@
 #include "monitor/MonitorConfig.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -10,6 +11,11 @@
 Q_LOGGING_CATEGORY(lcMonitorConfig, "dorv.monitor.config")
 
 namespace {
+// The context lupdate files these texts under.
+struct Words {
+    Q_DECLARE_TR_FUNCTIONS(MonitorConfig)
+};
+
 void Say(QString *error, const QString &text) {
     if (error) *error = text;
 }
@@ -23,22 +29,22 @@ std::optional<MqttAddress> ParseMqttUrl(const QString &text, QString *error) {
     MqttAddress a;
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("mqtt") && scheme != QLatin1String("mqtts"))) {
-        Say(error, QStringLiteral("the broker address must read mqtt://[user@]host[:port] or "
-                                  "mqtts://[user@]host[:port]"));
+        Say(error, Words::tr("the broker address must read mqtt://[user@]host[:port] or "
+                             "mqtts://[user@]host[:port]"));
         return std::nullopt;
     }
     if (!url.password().isEmpty()) {
-        Say(error, QStringLiteral("no password in the broker address: put it in the settings "
-                                  "file (Password or PasswordFile in [Monitor])"));
+        Say(error, Words::tr("no password in the broker address: put it in the settings "
+                             "file (Password or PasswordFile in [Monitor])"));
         return std::nullopt;
     }
     if (url.host().isEmpty()) {
-        Say(error, QStringLiteral("the broker address names no host"));
+        Say(error, Words::tr("the broker address names no host"));
         return std::nullopt;
     }
     if ((!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery() ||
         url.hasFragment()) {
-        Say(error, QStringLiteral("the broker address has a path, query or fragment"));
+        Say(error, Words::tr("the broker address has a path, query or fragment"));
         return std::nullopt;
     }
     a.tls = scheme == QLatin1String("mqtts");
@@ -46,7 +52,7 @@ std::optional<MqttAddress> ParseMqttUrl(const QString &text, QString *error) {
     a.host = url.host();
     const int port = url.port(a.tls ? 8883 : 1883);
     if (port < 1 || port > 65535) {
-        Say(error, QStringLiteral("the broker's port must be 1 to 65535"));
+        Say(error, Words::tr("the broker's port must be 1 to 65535"));
         return std::nullopt;
     }
     a.port = quint16(port);
@@ -69,8 +75,8 @@ std::optional<MetricsAddress> ParseMetricsAddress(const QString &text, QString *
     bool ok = false;
     const int port = portText.toInt(&ok);
     if (!ok || port < 1 || port > 65535) {
-        Say(error, QStringLiteral("the metrics endpoint must read ADDRESS:PORT with a port from 1 "
-                                  "to 65535"));
+        Say(error, Words::tr("the metrics endpoint must read ADDRESS:PORT with a port from 1 "
+                             "to 65535"));
         return std::nullopt;
     }
     a.port = quint16(port);
@@ -78,8 +84,8 @@ std::optional<MetricsAddress> ParseMetricsAddress(const QString &text, QString *
         if (host == QLatin1String("localhost")) {
             a.address = QHostAddress(QHostAddress::LocalHost);
         } else if (!a.address.setAddress(host)) {
-            Say(error, QStringLiteral("the metrics endpoint's address must be an IP address "
-                                      "(127.0.0.1, 0.0.0.0, ::1, ...)"));
+            Say(error, Words::tr("the metrics endpoint's address must be an IP address "
+                                 "(127.0.0.1, 0.0.0.0, ::1, ...)"));
             return std::nullopt;
         }
     }
@@ -98,13 +104,13 @@ QString MonitorConfig::Problem() const {
     if (!Mqtt.isEmpty() && !ParseMqttUrl(Mqtt, &why)) return why;
     if (!Metrics.isEmpty() && !ParseMetricsAddress(Metrics, &why)) return why;
     if (!ValidTopicPrefix(TopicPrefix))
-        return QStringLiteral(
+        return Words::tr(
             "the topic prefix must not be empty, hold + or #, or begin or end "
             "with /");
     if (!DiscoveryPrefix.isEmpty() && !ValidTopicPrefix(DiscoveryPrefix))
-        return QStringLiteral("the discovery prefix must not hold + or #, or begin or end with /");
+        return Words::tr("the discovery prefix must not hold + or #, or begin or end with /");
     if (PeriodMs < MinPeriodMs || PeriodMs > MaxPeriodMs)
-        return QStringLiteral("the period must be %1 to %2 ms").arg(MinPeriodMs).arg(MaxPeriodMs);
+        return Words::tr("the period must be %1 to %2 ms").arg(MinPeriodMs).arg(MaxPeriodMs);
     return {};
 }
 
@@ -164,8 +170,7 @@ std::optional<QByteArray> MqttPassword(const MonitorConfig &config, QString *err
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        Say(error,
-            QStringLiteral("cannot read the password file %1: %2").arg(path, f.errorString()));
+        Say(error, Words::tr("cannot read the password file %1: %2").arg(path, f.errorString()));
         return std::nullopt;
     }
     QByteArray bytes = f.read(MaxPasswordFileBytes);

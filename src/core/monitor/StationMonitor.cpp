@@ -1,5 +1,6 @@
 #include "monitor/StationMonitor.h"
 
+#include <QCoreApplication>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QLoggingCategory>
@@ -10,6 +11,13 @@
 #include "monitor/MqttPublisher.h"
 
 Q_LOGGING_CATEGORY(lcMonitor, "dorv.monitor")
+
+namespace {
+// The context lupdate files these texts under.
+struct Words {
+    Q_DECLARE_TR_FUNCTIONS(StationMonitor)
+};
+}  // namespace
 
 StationMonitor::StationMonitor(RadioSession &session, AlarmEngine *alarms, QObject *parent)
     : QObject(parent), session_(session), alarms_(alarms) {}
@@ -49,7 +57,7 @@ bool StationMonitor::Start(const MonitorConfig &config, QString *error) {
         metricsPort_ = http_->listen(metrics->address, metrics->port);
         if (metricsPort_ == 0) {
             if (error)
-                *error = QStringLiteral("cannot listen for scrapes on %1 port %2")
+                *error = Words::tr("cannot listen for scrapes on %1 port %2")
                              .arg(metrics->address.toString())
                              .arg(metrics->port);
             http_.reset();

@@ -1,28 +1,38 @@
 #include "reports/SnapshotReport.h"
 
+#include <QCoreApplication>
+
 #include "base/TextUtil.h"
 #include "base/Version.h"
 #include "reports/ReportNumber.h"
 
 namespace {
 
+// The context lupdate files these texts under.
+struct Words {
+    Q_DECLARE_TR_FUNCTIONS(SnapshotReport)
+};
+
 const QLatin1Char Tab('\t');
 
-// Labels of a radio block, each padded to 24 characters; a tab follows.
+// Labels of a radio block, each padded to 24 characters (longer translations to one space more);
+// a tab follows.
+constexpr int RadioLabelWidth = 24;
 struct RadioField {
     const char *label;
     Str32 TRadioRec::*field;
 };
 const RadioField RadioFields[] = {
-    {"Radio Model:            ", &TRadioRec::model},
-    {"Radio Software Version: ", &TRadioRec::version},
-    {"Radio Callsign:         ", &TRadioRec::callsign},
-    {"Radio IP:               ", &TRadioRec::ip},
-    {"Radio Port:             ", &TRadioRec::port},
-    {"Radio Status:           ", &TRadioRec::status},
-    {"Connected IP:           ", &TRadioRec::inuse_ip},
-    {"Connected Host:         ", &TRadioRec::inuse_host},
-    {"Discovery Version:      ", &TRadioRec::discovery_protocol_version},
+    {QT_TRANSLATE_NOOP("SnapshotReport", "Radio Model:"), &TRadioRec::model},
+    {QT_TRANSLATE_NOOP("SnapshotReport", "Radio Software Version:"), &TRadioRec::version},
+    {QT_TRANSLATE_NOOP("SnapshotReport", "Radio Callsign:"), &TRadioRec::callsign},
+    {QT_TRANSLATE_NOOP("SnapshotReport", "Radio IP:"), &TRadioRec::ip},
+    {QT_TRANSLATE_NOOP("SnapshotReport", "Radio Port:"), &TRadioRec::port},
+    {QT_TRANSLATE_NOOP("SnapshotReport", "Radio Status:"), &TRadioRec::status},
+    {QT_TRANSLATE_NOOP("SnapshotReport", "Connected IP:"), &TRadioRec::inuse_ip},
+    {QT_TRANSLATE_NOOP("SnapshotReport", "Connected Host:"), &TRadioRec::inuse_host},
+    {QT_TRANSLATE_NOOP("SnapshotReport", "Discovery Version:"),
+     &TRadioRec::discovery_protocol_version},
 };
 
 // Names shorter than this get three spaces after the number, to keep the readings in line.
@@ -72,13 +82,13 @@ void SnapshotReport::BeginReport() {
     scrollToTop_ = false;
 
     ReportLine title;
-    title.runs.append({VersionedTitle(" Snapshot"), true, TitlePointSize});
+    title.runs.append({TitleText(), true, TitlePointSize});
     title.runs.append({Tab + DateTimeText, true, DatePointSize});
     lines_.append(title);
     format_ = {QString(), true, DatePointSize};
     append(QString());
 
-    heading(QStringLiteral("Meter Readings:"));
+    heading(Words::tr("Meter Readings:"));
     for (int i = 1; i < meters_.count(); ++i) {
         if (!meters_[i].Name.isEmpty()) append(MeterLine(i, meters_[i]));
     }
@@ -86,33 +96,38 @@ void SnapshotReport::BeginReport() {
 
 void SnapshotReport::AddRadioInfo(bool success, const QByteArray &reply) {
     append(QString());
-    heading(QStringLiteral("Radio Info:"));
+    heading(Words::tr("Radio Info:"));
     addReplyItems(success, reply, ',', &SnapshotReport::InfoLine);
 }
 
 void SnapshotReport::AddFirmwareVersions(bool success, const QByteArray &reply) {
     append(QString());
-    heading(QStringLiteral("Firmware Versions:"));
+    heading(Words::tr("Firmware Versions:"));
     addReplyItems(success, reply, '#', &SnapshotReport::VersionLine);
 }
 
 void SnapshotReport::EndReport() {
     if (ApiVersion) ApiVersionText = ApiVersion();
     append(QString());
-    heading(QStringLiteral("API Version:"));
+    heading(Words::tr("API Version:"));
     append(Latin1(ApiVersionText));
 
     append(QString());
-    heading(QStringLiteral("Discovered Radios:"));
+    heading(Words::tr("Discovered Radios:"));
     // The table may have grown while the replies were awaited; list only complete records.
     const int count = qMin(radios_.RadioCount, static_cast<int>(radios_.radios.size()));
     for (int i = 0; i < count; ++i) {
         const TRadioRec &radio = radios_.radios[i];
-        append(QStringLiteral("Radio: ") + QString::number(i + 1));
+        append(Words::tr("Radio: %1").arg(i + 1));
         for (const RadioField &f : RadioFields)
-            append(QLatin1String(f.label) + Tab + (radio.*f.field).text());
+            append(Words::tr(f.label).leftJustified(RadioLabelWidth - 1) + QLatin1Char(' ') + Tab +
+                   (radio.*f.field).text());
         scrollToTop_ = true;
     }
+}
+
+QString SnapshotReport::TitleText() {
+    return VersionedTitle(Words::tr("Snapshot"));
 }
 
 QString SnapshotReport::PlainText() const {

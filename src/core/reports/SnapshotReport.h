@@ -66,6 +66,8 @@ public:
 
     // Single lines, as listed.
     QString MeterLine(int index, const TMeterRec &meter) const;
+    // The report's first line: "Dorv Meter V1.2 Snapshot", in the user's language.
+    static QString TitleText();
     static QString InfoLine(QByteArrayView key, QByteArrayView value);
     static QString VersionLine(QByteArrayView key, QByteArrayView value);
     // The body after "R<n>|0|" of a reply that passes the report's checks; empty otherwise.

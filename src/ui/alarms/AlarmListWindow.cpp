@@ -26,7 +26,7 @@ TAlarmList::TAlarmList(AlarmEngine &engine, AlarmAnnouncer *announcer, IniFile &
                        QWidget *parent)
     : QWidget(parent, Qt::Window), engine_(engine), announcer_(announcer) {
     setObjectName(QStringLiteral("AlarmList"));
-    setWindowTitle(VersionedTitle(" Alarms"));
+    setWindowTitle(VersionedTitle(tr("Alarms")));
     MarkAsWindow(this);
 
     SummaryLbl = new QLabel(this);

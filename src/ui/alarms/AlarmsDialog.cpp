@@ -63,7 +63,7 @@ void Refill(QComboBox *combo, const QStringList &items) {
 TAlarmRuleDlg::TAlarmRuleDlg(const MeterTable &meters, QWidget *parent)
     : QDialog(parent), meters_(meters) {
     setObjectName(QStringLiteral("AlarmRuleDlg"));
-    setWindowTitle(VersionedTitle(" Alarm Rule"));
+    setWindowTitle(VersionedTitle(tr("Alarm Rule")));
 
     auto combo = [this](const char *name, const QString &accessible) {
         auto *c = new QComboBox(this);
@@ -235,7 +235,7 @@ TAlarmsDlg::TAlarmsDlg(const MeterTable &meters, std::function<QList<AlarmRule>(
                        std::function<bool(const QList<AlarmRule> &)> commit, QWidget *parent)
     : QDialog(parent), meters_(meters), rules_(std::move(rules)), commit_(std::move(commit)) {
     setObjectName(QStringLiteral("AlarmsDlg"));
-    setWindowTitle(VersionedTitle(" Alarms"));
+    setWindowTitle(VersionedTitle(tr("Alarms")));
 
     RuleList = new QTreeWidget(this);
     RuleList->setObjectName(QStringLiteral("RuleList"));

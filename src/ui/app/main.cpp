@@ -6,6 +6,7 @@
 #include "base/Version.h"
 #include "ui/app/AppIcon.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/Translations.h"
 
 int main(int argc, char **argv) {
     // The application's own title (task switcher); window titles stay as each window sets them.
@@ -20,6 +21,8 @@ int main(int argc, char **argv) {
     PreferRepaintsThroughConnection();
 
     QApplication app(argc, argv);
+    // Before the first window, so that every text is made in the desktop's language.
+    InstallTranslations(app, QLocale::system());
     // Ties the windows to the installed desktop entry (task bar icon and name on Wayland).
     QGuiApplication::setDesktopFileName(QLatin1String(AppId));
     QApplication::setWindowIcon(AppIcon());

@@ -59,20 +59,20 @@ TPlotDlg::TPlotDlg(StripChart &chart, QWidget *chartWindow)
                                Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       chart_(chart),
       chartWindow_(chartWindow) {
-    setWindowTitle(QStringLiteral("Dorv Meter Plot Settings"));
+    setWindowTitle(tr("Dorv Meter Plot Settings"));
     setFont(TahomaFont());
     // Modal to the chart window only, and opened without an event loop of its own.
     setWindowModality(Qt::WindowModal);
     setFixedSize(ClientWidth, ClientHeight);
 
-    IntervalGrp = new QGroupBox(QStringLiteral("Update Interval"), this);
+    IntervalGrp = new QGroupBox(tr("Update Interval"), this);
     IntervalGrp->setGeometry(8, 8, 105, 161);
     IntervalButtons = new QButtonGroup(this);
     FormCreate();
 
-    Label1 = new QLabel(QStringLiteral("Buffer MB:"), this);
+    Label1 = new QLabel(tr("Buffer MB:"), this);
     RamEdit = new RangeSpinBox(StripChart::MinRamMB, StripChart::MaxRamMB, this);
-    Label3 = new QLabel(QStringLiteral("Trace Color:"), this);
+    Label3 = new QLabel(tr("Trace Color:"), this);
     TraceClrEdit = new ColorButton(this);
     // The boxes' captions, for screen readers.
     Label1->setBuddy(RamEdit);
@@ -87,7 +87,7 @@ TPlotDlg::TPlotDlg(StripChart &chart, QWidget *chartWindow)
     RamEdit->setGeometry(controlLeft, 16, controlWidth, 21);
     Label3->setGeometry(LabelLeft, 52, labelWidth, 21);
     TraceClrEdit->setGeometry(controlLeft, 50, controlWidth, 25);
-    OKbtn = new QPushButton(QStringLiteral("OK"), this);
+    OKbtn = new QPushButton(tr("OK"), this);
     OKbtn->setGeometry(ClientWidth - 8 - 75, ClientHeight - 8 - 25, 75, 25);
     OKbtn->setDefault(true);
 
@@ -102,7 +102,7 @@ void TPlotDlg::FormCreate() {
     column->setContentsMargins(8, 4, 4, 4);
     column->setSpacing(0);
     for (const IntervalItem &item : Intervals) {
-        auto *button = new QRadioButton(QString::fromLatin1(item.text), IntervalGrp);
+        auto *button = new QRadioButton(tr(item.text), IntervalGrp);
         IntervalButtons->addButton(button, item.ms);
         column->addWidget(button);
     }

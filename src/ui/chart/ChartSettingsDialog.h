@@ -47,9 +47,14 @@ public:
         const char *text;
         int ms;
     };
-    static constexpr IntervalItem Intervals[] = {{"1 sec", 1000}, {"500 ms", 500}, {"250 ms", 250},
-                                                 {"100 ms", 100}, {"50 ms", 50},   {"25 ms", 25},
-                                                 {"10 ms", 10}};
+    // Captions in English; the buttons show them translated.
+    static constexpr IntervalItem Intervals[] = {{QT_TRANSLATE_NOOP("TPlotDlg", "1 sec"), 1000},
+                                                 {QT_TRANSLATE_NOOP("TPlotDlg", "500 ms"), 500},
+                                                 {QT_TRANSLATE_NOOP("TPlotDlg", "250 ms"), 250},
+                                                 {QT_TRANSLATE_NOOP("TPlotDlg", "100 ms"), 100},
+                                                 {QT_TRANSLATE_NOOP("TPlotDlg", "50 ms"), 50},
+                                                 {QT_TRANSLATE_NOOP("TPlotDlg", "25 ms"), 25},
+                                                 {QT_TRANSLATE_NOOP("TPlotDlg", "10 ms"), 10}};
     static constexpr int ClientWidth = 269;
     static constexpr int ClientHeight = 178;
 

@@ -43,9 +43,10 @@ void FitPaneWidth(QLabel *pane, const QString &widest, int designWidth) {
 }
 }  // namespace
 
-const QStringList TPlot::SaveFilters = {
-    QStringLiteral("PNG image (*.png)"), QStringLiteral("PDF document (*.pdf)"),
-    QStringLiteral("CSV, points in view (*.csv)"), QStringLiteral("CSV, whole buffer (*.csv)")};
+QStringList TPlot::SaveFilters() {
+    return {tr("PNG image (*.png)"), tr("PDF document (*.pdf)"), tr("CSV, points in view (*.csv)"),
+            tr("CSV, whole buffer (*.csv)")};
+}
 
 void ClickLabel::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton) emit clicked();
@@ -59,8 +60,7 @@ TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow, const QByteAr
       formState_(ini, section, this, true),
       keepsPlacement_(!section.isEmpty()) {
     MarkAsWindow(this);
-    setWindowTitle(QStringLiteral("Dorv Meter ") + QLatin1String(ProductVersionText) +
-                   QStringLiteral(" Chart"));
+    setWindowTitle(tr("Dorv Meter %1 Chart").arg(QLatin1String(ProductVersionText)));
     setFont(TahomaFont());
     resize(ClientWidth, ClientHeight);
 
@@ -130,18 +130,18 @@ void TPlot::BuildStatusBar() {
 
 void TPlot::BuildMenu() {
     image = new QMenu(this);
-    Active1 = image->addAction(QStringLiteral("Active"));
+    Active1 = image->addAction(tr("Active"));
     Active1->setCheckable(true);
     Active1->setChecked(true);
-    AutoScroll1 = image->addAction(QStringLiteral("Auto Scroll"));
+    AutoScroll1 = image->addAction(tr("Auto Scroll"));
     AutoScroll1->setCheckable(true);
-    Clear1 = image->addAction(QStringLiteral("Clear"));
-    Reset1 = image->addAction(QStringLiteral("Reset"));
+    Clear1 = image->addAction(tr("Clear"));
+    Reset1 = image->addAction(tr("Reset"));
     image->addSeparator();  // the view commands above, printing below
-    Print1 = image->addAction(QStringLiteral("Print"));
-    SaveAs1 = image->addAction(QStringLiteral("Save As..."));
+    Print1 = image->addAction(tr("Print"));
+    SaveAs1 = image->addAction(tr("Save As..."));
     image->addSeparator();  // the settings last
-    Settings1 = image->addAction(QStringLiteral("Settings"));
+    Settings1 = image->addAction(tr("Settings"));
 
     connect(image, &QMenu::aboutToShow, this, &TPlot::imagePopup);
     connect(Active1, &QAction::triggered, this, &TPlot::Active1Click);
@@ -394,7 +394,7 @@ QPrinter &TPlot::Printer() {
 }
 
 void TPlot::PreparePrinter(QPrinter &printer) {
-    printer.setDocName(QStringLiteral("Dorv Meter Chart"));
+    printer.setDocName(tr("Dorv Meter Chart"));
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageMargins(QMarginsF(1.0, 1.0, 1.0, 1.0), QPageLayout::Inch);
 }
@@ -402,13 +402,13 @@ void TPlot::PreparePrinter(QPrinter &printer) {
 bool TPlot::PrintChart(QPrinter &printer, QString *error) {
     QPainter painter;
     if (!painter.begin(&printer)) {
-        if (error) *error = QStringLiteral("the printer could not be started");
+        if (error) *error = tr("the printer could not be started");
         return false;
     }
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     XYplot->PaintChart(painter, QRectF(0, 0, page.width(), page.height()));
     if (painter.end()) return true;
-    if (error) *error = QStringLiteral("the printer could not finish the page");
+    if (error) *error = tr("the printer could not finish the page");
     return false;
 }
 
@@ -429,8 +429,7 @@ void TPlot::Print1Click() {
 
 void TPlot::PrintAccepted(QPrinter *printer) {
     QString error;
-    if (printer && !PrintChart(*printer, &error))
-        ShowError(QStringLiteral("Error Printing : ") + error);
+    if (printer && !PrintChart(*printer, &error)) ShowError(tr("Error Printing : %1").arg(error));
 }
 
 void TPlot::ShowError(const QString &text) {
@@ -445,24 +444,25 @@ void TPlot::SaveAs1Click() {
             open->raise();
             return;
         }
-    auto *dialog = new QFileDialog(this, QStringLiteral("Save As"));
+    auto *dialog = new QFileDialog(this, tr("Save As"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     // Replacing a file is asked here, in a message box without an event loop of its own.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->setNameFilters(SaveFilters);
-    connect(dialog, &QFileDialog::fileSelected, this, [this, dialog](const QString &path) {
-        const int i = std::max(0, int(SaveFilters.indexOf(dialog->selectedNameFilter())));
+    const QStringList filters = SaveFilters();
+    dialog->setNameFilters(filters);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, dialog, filters](const QString &path) {
+        const int i = std::max(0, int(filters.indexOf(dialog->selectedNameFilter())));
         const SaveChoice choice = ChooseSaveFormat(path, SaveFormat(i));
         if (!choice.ask) {
             SaveAsChosen(choice.path, choice.format);
             return;
         }
         // A suffix of no format we write: asked, never a file whose content belies its name.
-        const QString type = SaveFilters[i].left(SaveFilters[i].indexOf(QLatin1String(" (")));
+        const QString type = filters[i].left(filters[i].indexOf(QLatin1String(" (")));
         auto *ask = new QMessageBox(
-            QMessageBox::Question, QStringLiteral("Save As"),
-            QStringLiteral("%1 ends in none of .png, .pdf and .csv.\nSave it as %2 named %3?")
+            QMessageBox::Question, tr("Save As"),
+            tr("%1 ends in none of .png, .pdf and .csv.\nSave it as %2 named %3?")
                 .arg(QDir::toNativeSeparators(path), type, QDir::toNativeSeparators(choice.path)),
             QMessageBox::Yes | QMessageBox::Cancel, this);
         ask->setAttribute(Qt::WA_DeleteOnClose);
@@ -494,10 +494,10 @@ void TPlot::SaveAsChosen(const QString &path, SaveFormat format) {
         SaveChartAs(path, format);
         return;
     }
-    auto *ask = new QMessageBox(QMessageBox::Question, QStringLiteral("Save As"),
-                                QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                    .arg(QDir::toNativeSeparators(path)),
-                                QMessageBox::Yes | QMessageBox::No, this);
+    auto *ask = new QMessageBox(
+        QMessageBox::Question, tr("Save As"),
+        tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)),
+        QMessageBox::Yes | QMessageBox::No, this);
     ask->setAttribute(Qt::WA_DeleteOnClose);
     ask->setDefaultButton(QMessageBox::No);
     connect(ask, &QMessageBox::finished, this, [this, ask, path, format] {
@@ -514,7 +514,7 @@ void TPlot::SaveChartAs(const QString &path, SaveFormat format) {
         case SaveFormat::Pdf: {
             const bool ok = format == SaveFormat::Png ? SaveChartPng(*XYplot, path, &error)
                                                       : SaveChartPdf(*XYplot, path, &error);
-            if (!ok) ShowError(QStringLiteral("Error Saving : %1: %2").arg(where, error));
+            if (!ok) ShowError(tr("Error Saving : %1: %2").arg(where, error));
             return;
         }
         case SaveFormat::CsvView:
@@ -529,15 +529,14 @@ void TPlot::SaveChartAs(const QString &path, SaveFormat format) {
     const SeqRange range =
         whole ? SeqRange{ch.HeadSeq(), ch.TailSeq()} : VisibleSeqRange(ch, xLo, xHi);
     if (!CsvExport->Start(path, range, xLo, xHi, chart_.TitleCaption, chart_.YAxis.Title)) {
-        ShowError(QStringLiteral("Error Saving : %1: %2").arg(where, CsvExport->Error()));
+        ShowError(tr("Error Saving : %1: %2").arg(where, CsvExport->Error()));
         return;
     }
     csvPath_ = where;
     SaveAs1->setEnabled(false);
     // Not modal: a modal progress dialog runs the event loop on every value it is given.
-    progress_ = new QProgressDialog(QStringLiteral("Saving %1 ...").arg(where),
-                                    QStringLiteral("Cancel"), 0, 1000, this);
-    progress_->setWindowTitle(QStringLiteral("Save As"));
+    progress_ = new QProgressDialog(tr("Saving %1 ...").arg(where), tr("Cancel"), 0, 1000, this);
+    progress_->setWindowTitle(tr("Save As"));
     progress_->setWindowModality(Qt::NonModal);
     progress_->setAttribute(Qt::WA_DeleteOnClose);
     progress_->setMinimumDuration(300);
@@ -556,5 +555,5 @@ void TPlot::CsvSaveFinished(int outcome, const QString &error) {
         progress_ = nullptr;
     }
     if (ChartCsvExport::Outcome(outcome) == ChartCsvExport::Outcome::Failed)
-        ShowError(QStringLiteral("Error Saving : %1: %2").arg(csvPath_, error));
+        ShowError(tr("Error Saving : %1: %2").arg(csvPath_, error));
 }

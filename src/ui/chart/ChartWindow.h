@@ -71,7 +71,7 @@ public:
 
     // What "Save As..." writes, by the file type chosen in its dialog.
     enum class SaveFormat { Png, Pdf, CsvView, CsvWhole };
-    static const QStringList SaveFilters;  // in the order of SaveFormat
+    static QStringList SaveFilters();  // in the order of SaveFormat, in the user's language
     // What a name typed in Save As is saved as: its suffix picks the format; a name without one
     // gets the chosen type's; one with a suffix of no format of ours is asked about first
     // (ask), offering the chosen type with its suffix added.

@@ -9,9 +9,10 @@
 #include "view/MeterView.h"
 
 namespace {
-QString tr(const char *text) {
-    return QCoreApplication::translate("StatusText", text);
-}
+// The context lupdate files these texts under.
+struct Words {
+    Q_DECLARE_TR_FUNCTIONS(StatusText)
+};
 }  // namespace
 
 QString StatusText(const StatusLine &line) {
@@ -22,34 +23,35 @@ QString StatusText(const StatusLine &line) {
         case Kind::Alarm:
             return line.text;
         case Kind::SettingsNotSaved:
-            return tr("The settings cannot be saved: %1").arg(line.text);
+            return Words::tr("The settings cannot be saved: %1").arg(line.text);
         case Kind::CannotListen:
-            return tr("Cannot listen for radios on UDP port %1").arg(line.first);
+            return Words::tr("Cannot listen for radios on UDP port %1").arg(line.first);
         case Kind::ConnectFailed:
-            return tr("Cannot connect to the radio: %1").arg(line.text);
+            return Words::tr("Cannot connect to the radio: %1").arg(line.text);
         case Kind::NoMeterPort:
-            return tr("No free UDP port for the meter stream (%1 to %2): no readings")
+            return Words::tr("No free UDP port for the meter stream (%1 to %2): no readings")
                 .arg(line.first)
                 .arg(line.last);
         case Kind::Searching:
-            return tr("Searching for radios...");
+            return Words::tr("Searching for radios...");
         case Kind::Connecting: {
             QStringList who;
             for (const Str32 *f : {&line.radio.model, &line.radio.nickname})
                 if (!f->isEmpty()) who.append(f->text());
             who.append(QStringLiteral("(%1)").arg(QString::fromLatin1(line.host)));
-            return tr("Connecting to %1...").arg(who.join(QLatin1Char(' ')));
+            return Words::tr("Connecting to %1...").arg(who.join(QLatin1Char(' ')));
         }
         case Kind::Lost:
-            return tr("Connection lost; waiting for the radio...");
+            return Words::tr("Connection lost; waiting for the radio...");
         case Kind::ChooseMeter:
-            return tr("Connected. Choose a meter with Source, Name and Number.");
+            return Words::tr("Connected. Choose a meter with Source, Name and Number.");
         case Kind::WaitingForMeter:
-            return tr("Waiting for the radio to describe %1...").arg(line.text);
+            return Words::tr("Waiting for the radio to describe %1...").arg(line.text);
         case Kind::NotOffered:
-            return tr("%1 is not offered by this radio").arg(line.text);
+            return Words::tr("%1 is not offered by this radio").arg(line.text);
         case Kind::Stale:
-            return tr("No data since %1").arg(line.since.toString(QStringLiteral("HH:mm:ss")));
+            return Words::tr("No data since %1")
+                .arg(line.since.toString(QStringLiteral("HH:mm:ss")));
     }
     return {};
 }

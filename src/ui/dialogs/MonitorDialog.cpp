@@ -20,7 +20,7 @@ TMonitorDlg::TMonitorDlg(std::function<MonitorConfig()> config,
       commit_(std::move(commit)),
       state_(std::move(state)) {
     setObjectName(QStringLiteral("MonitorDlg"));
-    setWindowTitle(VersionedTitle(" Station Monitoring"));
+    setWindowTitle(VersionedTitle(tr("Station Monitoring")));
 
     EnabledChk = new QCheckBox(tr("&Publish the radio's meters"), this);
     EnabledChk->setObjectName(QStringLiteral("EnabledChk"));

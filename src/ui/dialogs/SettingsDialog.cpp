@@ -48,7 +48,7 @@ TSetupDlg::TSetupDlg(Settings &settings, QWidget *mainWindow)
       mainWindow_(mainWindow),
       formState_(settings.Ini(), "Setup", this, false) {
     setObjectName(QStringLiteral("SetupDlg"));
-    setWindowTitle(QStringLiteral("Dorv Meter Settings"));
+    setWindowTitle(tr("Dorv Meter Settings"));
     setFont(TahomaFont());
     setModal(false);
     setFixedSize(ClientSize);

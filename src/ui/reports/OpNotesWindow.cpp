@@ -24,7 +24,7 @@ static void InitNotesResource() {
 TOpNotes::TOpNotes(QWidget *parent) : ReportWindow(parent, ClientSize, ButtonRight) {
     InitNotesResource();
     setObjectName(QStringLiteral("OpNotes"));
-    setWindowTitle(VersionedTitle(" Op Notes"));
+    setWindowTitle(VersionedTitle(tr("Op Notes")));
 
     OpNotesEdit = new QPlainTextEdit(this);
     OpNotesEdit->setObjectName(QStringLiteral("OpNotesEdit"));

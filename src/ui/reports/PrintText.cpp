@@ -1,6 +1,7 @@
 #include "ui/reports/PrintText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -28,7 +29,8 @@ bool PrintTextDocument(const QTextDocument &doc, QPrinter &printer, const QStrin
 void ShowPrintFailure(QWidget *parent, const QString &reason) {
     auto *box =
         new QMessageBox(QMessageBox::Warning, parent ? parent->windowTitle() : QString(),
-                        QStringLiteral("Error Printing : ") + reason, QMessageBox::Ok, parent);
+                        QCoreApplication::translate("PrintText", "Error Printing : %1").arg(reason),
+                        QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

@@ -46,7 +46,7 @@ TSnapShot::TSnapShot(const MeterTable &meters, const RadioTable &radios,
       mainWindow_(mainWindow),
       formState_(ini, "Snapshot", this, true) {
     setObjectName(QStringLiteral("SnapShot"));
-    setWindowTitle(QStringLiteral("Dorv Meter Snapshot"));
+    setWindowTitle(tr("Dorv Meter Snapshot"));
 
     RptMemo = new QTextEdit(this);
     RptMemo->setObjectName(QStringLiteral("RptMemo"));
@@ -68,7 +68,7 @@ TSnapShot::TSnapShot(const MeterTable &meters, const RadioTable &radios,
 int TSnapShot::TitleLineWidth() const {
     const QFont title = RunFormat({QString(), true, SnapshotReport::TitlePointSize}).font();
     const QFont date = RunFormat({QString(), true, SnapshotReport::DatePointSize}).font();
-    const QString titleText = VersionedTitle(" Snapshot");
+    const QString titleText = SnapshotReport::TitleText();
     // The widest digits in every place of a date and time in the system's format.
     const QString dateText = ReportDateTimeText(QDateTime(QDate(2088, 12, 28), QTime(23, 58, 58)));
     const qreal tab = RptMemo->tabStopDistance();
@@ -164,7 +164,7 @@ void TSnapShot::AppendLines(const SnapshotReport &report, int from) {
 }
 
 QString TSnapShot::JobTitle() const {
-    return QStringLiteral("Dorv Meter Report ") + ReportDateTimeText(QDateTime::currentDateTime());
+    return tr("Dorv Meter Report %1").arg(ReportDateTimeText(QDateTime::currentDateTime()));
 }
 
 void TSnapShot::closeEvent(QCloseEvent *event) {

@@ -49,8 +49,8 @@ protected:
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(WaitUntil([&] { return dialog->isVisible(); }));
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-        EXPECT_EQ(dialog->nameFilters(), TPlot::SaveFilters);
-        dialog->selectNameFilter(TPlot::SaveFilters[int(format)]);
+        EXPECT_EQ(dialog->nameFilters(), TPlot::SaveFilters());
+        dialog->selectNameFilter(TPlot::SaveFilters()[int(format)]);
         dialog->selectFile(dir.filePath(name));
         static_cast<QDialog *>(dialog)->accept();  // as its Save button does
     }
