@@ -70,6 +70,7 @@ TMain::~TMain() {
     delete SnapShot;
     delete SetupDlg;
     delete Discover;
+    if (paletteSet_) QApplication::setPalette(QPalette());
 }
 
 void TMain::FormCreate(const TMainOptions &options) {
@@ -466,8 +467,19 @@ void TMain::OnSettingChanged(SettingKey key) {
 }
 
 void TMain::ApplyColours() {
-    const ColorScheme scheme =
-        ColorScheme::For(ColorScheme::ChoiceOf(Config->Colours), QApplication::palette());
+    const ColourChoice choice = ColorScheme::ChoiceOf(Config->Colours);
+    if (choice == ColourChoice::System && paletteSet_) {
+        // A palette with no roles of its own is the desktop's, and follows it when it changes.
+        QApplication::setPalette(QPalette());
+        paletteSet_ = false;
+    }
+    const ColorScheme scheme = ColorScheme::For(choice, QApplication::palette());
+    // Menus, lists, dialogs and reports in the one scheme the gauge shows. Set only when it
+    // differs: the windows hear of a new palette later, this one too, and come back here.
+    if (choice != ColourChoice::System && QApplication::palette() != scheme.Palette()) {
+        QApplication::setPalette(scheme.Palette());
+        paletteSet_ = true;
+    }
     Panel->ApplyColours(scheme);
     Plot->ApplyColours(scheme);
     Banner->ApplyColours(scheme);
@@ -478,8 +490,9 @@ void TMain::ApplyColours() {
 
 void TMain::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
-    // The desktop went dark or light: "System" follows it.
-    if (event->type() == QEvent::ApplicationPaletteChange) ApplyColours();
+    // The desktop went dark or light: "System" follows it. The program's palette reaches the
+    // window as a change of its own palette (Qt sends no application-wide event to it).
+    if (event->type() == QEvent::PaletteChange) ApplyColours();
 }
 
 void TMain::ApplyStayOnTop() {
