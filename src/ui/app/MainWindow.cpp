@@ -1,5 +1,7 @@
 #include "ui/app/MainWindow.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
@@ -27,7 +29,6 @@
 #include "ui/app/AboutBox.h"
 #include "ui/chart/ChartWindow.h"
 #include "ui/common/Accessibility.h"
-#include "ui/common/Fonts.h"
 #include "ui/common/StatusText.h"
 #include "ui/dialogs/MonitorDialog.h"
 #include "ui/dialogs/RadioListDialog.h"
@@ -49,6 +50,9 @@ QByteArray MeterWindowSection(int number) {
 constexpr int ClientWidth = 326;
 constexpr int ClientHeight = 319;
 constexpr int StatusBarHeight = 19;
+// Above and below a status text; before it, and after it with the size grip.
+constexpr int StatusTextPadding = 4;
+constexpr int StatusTextMargins = 6 + 24;
 }  // namespace
 
 TMain::TMain(const TMainOptions &options, QWidget *parent) : QMainWindow(parent) {
@@ -76,11 +80,19 @@ TMain::~TMain() {
 void TMain::FormCreate(const TMainOptions &options) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(VersionedTitle(""));
-    setFont(TahomaFont());
     BuildLayout();
     BuildMenus();
-    // The client area below the menu bar, which exists only now.
-    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    // The client area below the menu bar, which exists only now; wider and taller than the
+    // design's where the desktop's font needs it, so that the controls and the hint for the
+    // first step ("Choose a meter with ...") show whole.
+    StatusLine hint;
+    hint.kind = StatusLine::Kind::ChooseMeter;
+    const int hintWidth =
+        statusBar()->fontMetrics().horizontalAdvance(StatusText(hint)) + StatusTextMargins;
+    const QSize panel = Panel->minimumSizeHint();
+    resize(std::max({ClientWidth, panel.width(), hintWidth}),
+           std::max(ClientHeight, panel.height() + statusBar()->height()) +
+               menuBar()->sizeHint().height());
 
     View.Reading.ReadoutWidth = 0;
     View.Reading.AverageRestart = true;
@@ -183,7 +195,8 @@ void TMain::BuildLayout() {
             [this] { ConnectionAlert->Say(tr("Connection to the radio lost")); });
     connect(&News, &ConnectionNews::Back, ConnectionAlert,
             [this] { ConnectionAlert->Say(tr("Connected to the radio again")); });
-    statusBar()->setFixedHeight(StatusBarHeight + 4);
+    statusBar()->setFixedHeight(
+        std::max(StatusBarHeight, statusBar()->fontMetrics().height() + StatusTextPadding) + 4);
     statusBar()->setSizeGripEnabled(true);
 
     installEventFilter(this);

@@ -2,7 +2,6 @@
 
 #include "base/Version.h"
 #include "ui/common/Accessibility.h"
-#include "ui/common/Fonts.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -61,7 +60,6 @@ TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow, const QByteAr
     MarkAsWindow(this);
     setWindowTitle(QStringLiteral("Dorv Meter ") + QLatin1String(ProductVersionText) +
                    QStringLiteral(" Chart"));
-    setFont(TahomaFont());
     resize(ClientWidth, ClientHeight);
 
     XYplot = new ChartPlot(chart_, this);

@@ -46,7 +46,7 @@ constexpr double DegToRad = 3.14159265358979323846 / 180.0;
 
 QFont GaugeFont(int pixels) {
     QFont f = TahomaFont();
-    f.setPixelSize(pixels);
+    f.setPixelSize(std::max(1, int(std::lround(pixels * DesktopFontScale()))));
     return f;
 }
 
@@ -181,7 +181,8 @@ LevelMeter::Geometry LevelMeter::computeGeometry() const {
     g.face = all.adjusted(RimWidth, RimWidth, -RimWidth, -RimWidth);
     if (g.face.width() < 1 || g.face.height() < 1) g.face = QRectF(all.center(), QSizeF(1, 1));
 
-    const double band = qMin(CaptionPixels + CaptionBandExtra, g.face.height() / 3.0);
+    const double band =
+        qMin(CaptionPixels * DesktopFontScale() + CaptionBandExtra, g.face.height() / 3.0);
     g.cover = QRectF(g.face.left(), g.face.bottom() - band, g.face.width(), band);
     g.pivot = QPointF(g.face.center().x(), g.cover.top());
 

@@ -78,11 +78,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void BuildLayout();
     void BuildPopup();
     void LayoutBottomRow();
+    // How much the bottom row (captions, lists, buttons), placed for the design's small face,
+    // grows for the window's font: 1 when its words fit as designed.
+    double RowGrowth() const;
     void SyncReadingButtons();
     void ShowReading();
     // The readout's text as the view has it, both dimmed while it is stale or has no reading.

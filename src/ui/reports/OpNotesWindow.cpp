@@ -34,7 +34,9 @@ TOpNotes::TOpNotes(QWidget *parent) : ReportWindow(parent, ClientSize, ButtonRig
     OpNotesEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     OpNotesEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     OpNotesEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    OpNotesEdit->setFont(TahomaFont(12));
+    QFont notes = TahomaFont(12);
+    notes.setPointSizeF(notes.pointSizeF() * DesktopFontScale());
+    OpNotesEdit->setFont(notes);
     ApplyNotesPalette();
     OpNotesEdit->setPlainText(NotesText());
     SetTextBox(OpNotesEdit, OpNotesEdit->document());
