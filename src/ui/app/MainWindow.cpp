@@ -82,23 +82,25 @@ void TMain::FormCreate(const TMainOptions &options) {
     setWindowTitle(VersionedTitle(""));
     BuildLayout();
     BuildMenus();
-    // The client area below the menu bar, which exists only now; wider and taller than the
-    // design's where the desktop's font needs it, so that the controls and the hint for the
-    // first step ("Choose a meter with ...") show whole.
-    StatusLine hint;
-    hint.kind = StatusLine::Kind::ChooseMeter;
-    const int hintWidth =
-        statusBar()->fontMetrics().horizontalAdvance(StatusText(hint)) + StatusTextMargins;
-    const QSize panel = Panel->minimumSizeHint();
-    resize(std::max({ClientWidth, panel.width(), hintWidth}),
-           std::max(ClientHeight, panel.height() + statusBar()->height()) +
-               menuBar()->sizeHint().height());
 
     View.Reading.ReadoutWidth = 0;
     View.Reading.AverageRestart = true;
     DescriptionPane->clear();
 
     Config.Load(options.settingsPath.isEmpty() ? SettingsFilePath() : options.settingsPath);
+    // The client area below the menu bar; wider and taller than the design's where the
+    // desktop's font needs it, so that the controls, the readout at its size and the hint for
+    // the first step ("Choose a meter with ...") show whole, and the gauge keeps its room.
+    Panel->SetReadoutFontSize(Config->FontSize);
+    StatusLine hint;
+    hint.kind = StatusLine::Kind::ChooseMeter;
+    const int hintWidth =
+        statusBar()->fontMetrics().horizontalAdvance(StatusText(hint)) + StatusTextMargins;
+    const QSize panel = Panel->minimumSizeHint();
+    const int taller = std::max(0, panel.height() - MeterPanel::DesignMinimumHeight()) +
+                       std::max(0, statusBar()->height() - (StatusBarHeight + 4));
+    resize(std::max({ClientWidth, panel.width(), hintWidth}),
+           ClientHeight + taller + menuBar()->sizeHint().height());
     formState_ = std::make_unique<FormState>(Config.Ini(), "Main", this, true);
 
     Chart1->setVisible(Config->ChartEnabled);

@@ -198,6 +198,10 @@ QSize MeterPanel::minimumSizeHint() const {
             2 * PanelMargin + panelH + MinGaugeHeight + int(std::ceil(BottomRowHeight * grow))};
 }
 
+int MeterPanel::DesignMinimumHeight() {
+    return 2 * PanelMargin + PanelHeight + MinGaugeHeight + BottomRowHeight;
+}
+
 double MeterPanel::RowGrowth() const {
     double grow = 1.0;
     const auto need = [&grow](const QSize &room, int width, int height) {

@@ -59,6 +59,9 @@ public:
     // Room for the readout at its size, a usable gauge and the whole bottom row: the window
     // cannot be made so small that a control falls off its edge.
     QSize minimumSizeHint() const override;
+    // minimumSizeHint's height for the design's readout and bottom row: a window adds to its
+    // own design height what the panel needs beyond it.
+    static int DesignMinimumHeight();
 
     // Opens the popup at the control that has the keyboard (Menu key, Shift+F10).
     void PopupAtFocus();

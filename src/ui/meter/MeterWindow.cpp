@@ -40,10 +40,6 @@ TMeterWindow::TMeterWindow(RadioSession &session, Settings &settings, QWidget *m
     statusBar()->addWidget(Banner, 1);
     statusBar()->setFixedHeight(
         std::max(StatusBarHeight, statusBar()->fontMetrics().height() + StatusTextPadding) + 4);
-    // The design's size, or larger where the desktop's font needs it.
-    const QSize panel = Panel->minimumSizeHint();
-    resize(std::max(ClientWidth, panel.width()),
-           std::max(ClientHeight, panel.height() + statusBar()->height()));
     // The first thing to do in a new window is to choose its meter.
     setFocusProxy(Panel->SourceCombo);
 
@@ -62,6 +58,11 @@ TMeterWindow::TMeterWindow(RadioSession &session, Settings &settings, QWidget *m
             [this](const QPoint &pos) { Panel->MainPop->popup(mapToGlobal(pos)); });
 
     Panel->SetReadoutFontSize(settings_->FontSize);
+    // The design's size, or larger where the desktop's font needs it (as the main window).
+    const QSize panel = Panel->minimumSizeHint();
+    resize(std::max(ClientWidth, panel.width()),
+           ClientHeight + std::max(0, panel.height() - MeterPanel::DesignMinimumHeight()) +
+               std::max(0, statusBar()->height() - (StatusBarHeight + 4)));
     View.SetResponseMode(int(ResponseMode::Normal));
     setWindowTitle(Title());
     ShowStatus();
