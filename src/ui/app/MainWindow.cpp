@@ -1,5 +1,7 @@
 #include "ui/app/MainWindow.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
@@ -27,7 +29,6 @@
 #include "ui/app/AboutBox.h"
 #include "ui/chart/ChartWindow.h"
 #include "ui/common/Accessibility.h"
-#include "ui/common/Fonts.h"
 #include "ui/common/StatusText.h"
 #include "ui/dialogs/MonitorDialog.h"
 #include "ui/dialogs/RadioListDialog.h"
@@ -49,6 +50,9 @@ QByteArray MeterWindowSection(int number) {
 constexpr int ClientWidth = 326;
 constexpr int ClientHeight = 319;
 constexpr int StatusBarHeight = 19;
+// Above and below a status text; before it, and after it with the size grip.
+constexpr int StatusTextPadding = 4;
+constexpr int StatusTextMargins = 6 + 24;
 }  // namespace
 
 TMain::TMain(const TMainOptions &options, QWidget *parent) : QMainWindow(parent) {
@@ -70,22 +74,33 @@ TMain::~TMain() {
     delete SnapShot;
     delete SetupDlg;
     delete Discover;
+    if (paletteSet_) QApplication::setPalette(QPalette());
 }
 
 void TMain::FormCreate(const TMainOptions &options) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(VersionedTitle(""));
-    setFont(TahomaFont());
     BuildLayout();
     BuildMenus();
-    // The client area below the menu bar, which exists only now.
-    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
 
     View.Reading.ReadoutWidth = 0;
     View.Reading.AverageRestart = true;
     DescriptionPane->clear();
 
     Config.Load(options.settingsPath.isEmpty() ? SettingsFilePath() : options.settingsPath);
+    // The client area below the menu bar; wider and taller than the design's where the
+    // desktop's font needs it, so that the controls, the readout at its size and the hint for
+    // the first step ("Choose a meter with ...") show whole, and the gauge keeps its room.
+    Panel->SetReadoutFontSize(Config->FontSize);
+    StatusLine hint;
+    hint.kind = StatusLine::Kind::ChooseMeter;
+    const int hintWidth =
+        statusBar()->fontMetrics().horizontalAdvance(StatusText(hint)) + StatusTextMargins;
+    const QSize panel = Panel->minimumSizeHint();
+    const int taller = std::max(0, panel.height() - MeterPanel::DesignMinimumHeight()) +
+                       std::max(0, statusBar()->height() - (StatusBarHeight + 4));
+    resize(std::max({ClientWidth, panel.width(), hintWidth}),
+           ClientHeight + taller + menuBar()->sizeHint().height());
     formState_ = std::make_unique<FormState>(Config.Ini(), "Main", this, true);
 
     Chart1->setVisible(Config->ChartEnabled);
@@ -182,7 +197,8 @@ void TMain::BuildLayout() {
             [this] { ConnectionAlert->Say(tr("Connection to the radio lost")); });
     connect(&News, &ConnectionNews::Back, ConnectionAlert,
             [this] { ConnectionAlert->Say(tr("Connected to the radio again")); });
-    statusBar()->setFixedHeight(StatusBarHeight + 4);
+    statusBar()->setFixedHeight(
+        std::max(StatusBarHeight, statusBar()->fontMetrics().height() + StatusTextPadding) + 4);
     statusBar()->setSizeGripEnabled(true);
 
     installEventFilter(this);
@@ -466,8 +482,19 @@ void TMain::OnSettingChanged(SettingKey key) {
 }
 
 void TMain::ApplyColours() {
-    const ColorScheme scheme =
-        ColorScheme::For(ColorScheme::ChoiceOf(Config->Colours), QApplication::palette());
+    const ColourChoice choice = ColorScheme::ChoiceOf(Config->Colours);
+    if (choice == ColourChoice::System && paletteSet_) {
+        // A palette with no roles of its own is the desktop's, and follows it when it changes.
+        QApplication::setPalette(QPalette());
+        paletteSet_ = false;
+    }
+    const ColorScheme scheme = ColorScheme::For(choice, QApplication::palette());
+    // Menus, lists, dialogs and reports in the one scheme the gauge shows. Set only when it
+    // differs: the windows hear of a new palette later, this one too, and come back here.
+    if (choice != ColourChoice::System && QApplication::palette() != scheme.Palette()) {
+        QApplication::setPalette(scheme.Palette());
+        paletteSet_ = true;
+    }
     Panel->ApplyColours(scheme);
     Plot->ApplyColours(scheme);
     Banner->ApplyColours(scheme);
@@ -478,8 +505,9 @@ void TMain::ApplyColours() {
 
 void TMain::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
-    // The desktop went dark or light: "System" follows it.
-    if (event->type() == QEvent::ApplicationPaletteChange) ApplyColours();
+    // The desktop went dark or light: "System" follows it. The program's palette reaches the
+    // window as a change of its own palette (Qt sends no application-wide event to it).
+    if (event->type() == QEvent::PaletteChange) ApplyColours();
 }
 
 void TMain::ApplyStayOnTop() {

@@ -181,6 +181,8 @@ private:
     void OnSettingChanged(SettingKey key);
     void ApplyStayOnTop();
     void ApplyChartEnabled();
+    // The scheme of the "Colours" setting for the gauges and charts, and, for an explicit Light
+    // or Dark, the palette of the whole program (System gives the desktop's back).
     void ApplyColours();
     // A new meter became current: the chart window, if shown, takes the keyboard.
     void ApplyMeterSelection();
@@ -204,4 +206,6 @@ private:
     bool closedSignalled_ = false;
     bool shownOnce_ = false;
     bool closing_ = false;
+    // This window set the program's palette (and gives the desktop's back when it goes).
+    bool paletteSet_ = false;
 };

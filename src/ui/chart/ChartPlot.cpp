@@ -126,7 +126,7 @@ ChartPlot::ChartPlot(StripChart &chart, QWidget *parent)
         hidden->grid()->setVisible(false);
     }
     xAxis->setTicker(ticker_);
-    const QPen grey(Qt::gray, 0);
+    const QPen grey(colours_.chartAxis, 0);
     xAxis->setBasePen(grey);
     xAxis->setTickPen(grey);
     xAxis->setSubTickPen(grey);

@@ -1,6 +1,6 @@
 #include "ui/chart/ChartSettingsDialog.h"
 
-#include "ui/common/Fonts.h"
+#include "ui/common/FitText.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -60,7 +60,6 @@ TPlotDlg::TPlotDlg(StripChart &chart, QWidget *chartWindow)
       chart_(chart),
       chartWindow_(chartWindow) {
     setWindowTitle(tr("Dorv Meter Plot Settings"));
-    setFont(TahomaFont());
     // Modal to the chart window only, and opened without an event loop of its own.
     setWindowModality(Qt::WindowModal);
     setFixedSize(ClientWidth, ClientHeight);
@@ -90,6 +89,9 @@ TPlotDlg::TPlotDlg(StripChart &chart, QWidget *chartWindow)
     OKbtn = new QPushButton(tr("OK"), this);
     OKbtn->setGeometry(ClientWidth - 8 - 75, ClientHeight - 8 - 25, 75, 25);
     OKbtn->setDefault(true);
+
+    // Laid out for the design's small face; larger as the desktop's font needs.
+    GrowToFit(this);
 
     connect(IntervalButtons, &QButtonGroup::idClicked, this, &TPlotDlg::IntervalGrpClick);
     connect(RamEdit, &QSpinBox::valueChanged, this, &TPlotDlg::RamEditChange);

@@ -2,7 +2,6 @@
 
 #include "base/Version.h"
 #include "ui/common/Accessibility.h"
-#include "ui/common/Fonts.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -61,7 +60,6 @@ TPlot::TPlot(StripChart &chart, IniFile &ini, QWidget *mainWindow, const QByteAr
       keepsPlacement_(!section.isEmpty()) {
     MarkAsWindow(this);
     setWindowTitle(tr("Dorv Meter %1 Chart").arg(QLatin1String(ProductVersionText)));
-    setFont(TahomaFont());
     resize(ClientWidth, ClientHeight);
 
     XYplot = new ChartPlot(chart_, this);

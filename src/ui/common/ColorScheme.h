@@ -1,6 +1,8 @@
 // The colours of the readout, the gauge and the chart: one small scheme, light or dark, taken
 // from the desktop's palette or chosen in the settings ("Colours"). Text and needle stand out
-// from their background by at least 4.5 to 1 in both.
+// from their background by at least 4.5 to 1 in both, lines and focus marks by 3 to 1. A scheme
+// chosen in the settings also gives the whole program its palette, so no window keeps the
+// desktop's other one.
 #pragma once
 
 #include <QColor>
@@ -20,6 +22,7 @@ struct ColorScheme {
     QColor gaugeFace;
     QColor gaugeInk;  // scale line, ticks, labels
     QColor needle;
+    QColor focusMark;  // the frame that shows the keyboard is on the gauge
     QColor captionText;
     QColor chartBackground;
     QColor chartGrid;
@@ -36,6 +39,11 @@ struct ColorScheme {
     // window colour is dark).
     static ColorScheme For(ColourChoice choice, const QPalette &desktop);
     static ColourChoice ChoiceOf(qint32 setting);
+
+    // The application's palette for this scheme: every text role reads on the background it is
+    // drawn on, and the highlight (selections, the style's focus frames) stands out from the
+    // window, the boxes and the buttons.
+    QPalette Palette() const;
 };
 
 // WCAG 2 relative luminance and contrast ratio (1 to 21).

@@ -1,5 +1,6 @@
 #include "ui/common/Fonts.h"
 
+#include <QGuiApplication>
 #include <QStringList>
 
 QFont TahomaFont(int points) {
@@ -18,4 +19,13 @@ QFont CourierFont(int points) {
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);
     return f;
+}
+
+double DesktopFontScale() {
+    constexpr double UsualPoints = 9.0;
+    constexpr double UsualPixels = 12.0;  // the same at 96 dots per inch
+    const QFont desktop = QGuiApplication::font();
+    if (desktop.pointSizeF() > 0) return desktop.pointSizeF() / UsualPoints;
+    if (desktop.pixelSize() > 0) return desktop.pixelSize() / UsualPixels;
+    return 1.0;
 }

@@ -61,20 +61,16 @@ void ShowViewStatus(const MeterView &view, QStatusBar *bar, QLabel *descriptionP
     const QString description = view.Description();
     if (descriptionPane->text() != description) descriptionPane->setText(description);
     const StatusLine line = view.Status();
-    if (banner) {
-        // An alarm takes the whole bar, in its own words and colour.
-        const bool alarm = line.kind == StatusLine::Kind::Alarm;
-        banner->ShowSentence(alarm ? line.text : QString());
-        descriptionPane->setVisible(!alarm);
-        if (alarm) {
-            bar->clearMessage();
-            return;
-        }
-    }
-    const QString text = StatusText(line);
-    // The meter's description shows whenever nothing else needs saying.
+    // An alarm takes the whole bar, in its own words and colour.
+    const bool alarm = banner && line.kind == StatusLine::Kind::Alarm;
+    const QString text = alarm ? QString() : StatusText(line);
     if (text.isEmpty())
         bar->clearMessage();
     else if (bar->currentMessage() != text)
         bar->showMessage(text);
+    // After the bar's own hiding and showing of its widgets, which would otherwise leave the
+    // description under a message: one text at a time. The meter's description shows whenever
+    // nothing else needs saying.
+    if (banner) banner->ShowSentence(alarm ? line.text : QString());
+    descriptionPane->setVisible(!alarm && text.isEmpty());
 }

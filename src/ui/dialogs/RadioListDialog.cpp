@@ -7,7 +7,7 @@
 #include <QShowEvent>
 
 #include "radio/RadioSession.h"
-#include "ui/common/Fonts.h"
+#include "ui/common/FitText.h"
 #include "ui/common/FormState.h"
 
 namespace {
@@ -34,7 +34,6 @@ TDiscover::TDiscover(RadioSession &session, QWidget *parent) : QDialog(parent), 
     setWindowTitle(tr("Available Radios"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    setFont(TahomaFont());
     setFixedSize(ClientWidth, ClientHeight);
 
     RadioListBox = new QListView(this);
@@ -53,6 +52,8 @@ TDiscover::TDiscover(RadioSession &session, QWidget *parent) : QDialog(parent), 
     ConnectBtn->setGeometry(QRect(ButtonPos, ButtonSize));
     ConnectBtn->setDefault(true);
     connect(ConnectBtn, &QPushButton::clicked, this, &TDiscover::ConnectBtnClick);
+    // Laid out for the design's small face; larger as the desktop's font needs.
+    GrowToFit(this);
 }
 
 void TDiscover::OnRadioListed() {
@@ -136,8 +137,10 @@ void TDiscover::hideEvent(QHideEvent *event) {
 
 void TDiscover::resizeEvent(QResizeEvent *event) {
     QDialog::resizeEvent(event);
-    // The list follows every edge, the button the bottom-right corner.
-    const QSize grow = event->size() - QSize(ClientWidth, ClientHeight);
-    RadioListBox->setGeometry(QRect(QPoint(Margin, Margin), ListSize + grow));
-    ConnectBtn->move(ButtonPos + QPoint(grow.width(), grow.height()));
+    // The list follows every edge, the button the bottom-right corner. The first size is the
+    // one the controls were placed (and grown for the font) for.
+    if (!event->oldSize().isValid()) return;
+    const QSize grow = event->size() - event->oldSize();
+    RadioListBox->resize(RadioListBox->size() + grow);
+    ConnectBtn->move(ConnectBtn->pos() + QPoint(grow.width(), grow.height()));
 }

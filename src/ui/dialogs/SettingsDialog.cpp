@@ -1,6 +1,6 @@
 #include "ui/dialogs/SettingsDialog.h"
 
-#include "ui/common/Fonts.h"
+#include "ui/common/FitText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -49,7 +49,6 @@ TSetupDlg::TSetupDlg(Settings &settings, QWidget *mainWindow)
       formState_(settings.Ini(), "Setup", this, false) {
     setObjectName(QStringLiteral("SetupDlg"));
     setWindowTitle(tr("Dorv Meter Settings"));
-    setFont(TahomaFont());
     setModal(false);
     setFixedSize(ClientSize);
     setSizeGripEnabled(false);
@@ -139,6 +138,9 @@ void TSetupDlg::BuildControls() {
     OKBtn->setGeometry(ClientSize.width() - 8 - 75, height - 8 - 25, 75, 25);
     OKBtn->setDefault(true);
     setFixedSize(ClientSize.width(), height);
+
+    // Laid out for the design's small face; larger as the desktop's font needs.
+    GrowToFit(this);
 
     QWidget *order[] = {OKBtn,
                         ResponseButtons->button(0),

@@ -14,8 +14,6 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QStringList>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <cmath>
 
@@ -42,11 +40,13 @@ constexpr double HeadPen = 0.5;       // how far the head's outline reaches beyo
 constexpr double NeedlePiece = 16.0;  // length of the body's pieces in its repaint area, pixels
 // Device rows of the face copied at once: fewer than the raster engine hands to its threads.
 constexpr int FaceCopyRows = 48;
+constexpr double FocusInset = 3.0;  // the focus frame, inside the face's edge
+constexpr double FocusPen = 2.0;
 constexpr double DegToRad = 3.14159265358979323846 / 180.0;
 
 QFont GaugeFont(int pixels) {
     QFont f = TahomaFont();
-    f.setPixelSize(pixels);
+    f.setPixelSize(std::max(1, int(std::lround(pixels * DesktopFontScale()))));
     return f;
 }
 
@@ -181,7 +181,8 @@ LevelMeter::Geometry LevelMeter::computeGeometry() const {
     g.face = all.adjusted(RimWidth, RimWidth, -RimWidth, -RimWidth);
     if (g.face.width() < 1 || g.face.height() < 1) g.face = QRectF(all.center(), QSizeF(1, 1));
 
-    const double band = qMin(CaptionPixels + CaptionBandExtra, g.face.height() / 3.0);
+    const double band =
+        qMin(CaptionPixels * DesktopFontScale() + CaptionBandExtra, g.face.height() / 3.0);
     g.cover = QRectF(g.face.left(), g.face.bottom() - band, g.face.width(), band);
     g.pivot = QPointF(g.face.center().x(), g.cover.top());
 
@@ -514,12 +515,16 @@ void LevelMeter::paintEvent(QPaintEvent *event) {
     // Only the picture under the area to repaint is copied.
     for (const QRect &r : event->region())
         DrawInRows(p, r, picture_, QPoint());
-    if (hasFocus()) {
-        // Where the keyboard is, as every control shows it.
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = geo_.face.toAlignedRect().adjusted(2, 2, -2, -2);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    // Shown when the keyboard brought the focus here, as the style shows it on the other
+    // controls.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        // Where the keyboard is. The style's own focus frame is a faint tint of the highlight
+        // in some styles; this one stands out from the face in both schemes.
+        const QRectF mark = QRectF(geo_.face.toAlignedRect())
+                                .adjusted(FocusInset, FocusInset, -FocusInset, -FocusInset);
+        p.setPen(QPen(colours_.focusMark, FocusPen, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(mark);
     }
     paintedNeedle_ = needleArea();
 }

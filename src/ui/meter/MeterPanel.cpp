@@ -1,6 +1,7 @@
 #include "ui/meter/MeterPanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -14,6 +15,7 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include "ui/common/FitText.h"
 #include "ui/common/Fonts.h"
 #include "ui/meter/LevelMeter.h"
 
@@ -31,6 +33,7 @@ constexpr int ComboWidths[] = {57, 80, 49};
 constexpr int ButtonLefts[] = {212, 250, 288};
 constexpr int ButtonWidth = 32;
 constexpr int ButtonHeight = 21;
+constexpr int CaptionHeight = 15;  // a list's caption, above it
 constexpr int MinGaugeHeight = 80;
 // Largest readout size, as the settings dialog offers; a larger size from a hand-edited
 // settings file would ask for glyphs far beyond any screen.
@@ -189,8 +192,33 @@ void MeterPanel::BuildPopup() {
 QSize MeterPanel::minimumSizeHint() const {
     const int panelH = Panel1->height() > 0 ? Panel1->height() : PanelHeight;
     // The design's width: the bottom row and the margin it has at the left.
-    const int rowRight = ButtonLefts[2] + ButtonWidth + 2 * PanelMargin;
-    return {rowRight, 2 * PanelMargin + panelH + MinGaugeHeight + BottomRowHeight};
+    const double grow = RowGrowth();
+    const int rowRight = int(std::ceil((ButtonLefts[2] + ButtonWidth) * grow)) + 2 * PanelMargin;
+    return {rowRight,
+            2 * PanelMargin + panelH + MinGaugeHeight + int(std::ceil(BottomRowHeight * grow))};
+}
+
+int MeterPanel::DesignMinimumHeight() {
+    return 2 * PanelMargin + PanelHeight + MinGaugeHeight + BottomRowHeight;
+}
+
+double MeterPanel::RowGrowth() const {
+    double grow = 1.0;
+    const auto need = [&grow](const QSize &room, int width, int height) {
+        if (room.isValid())
+            grow = std::max({grow, double(room.width()) / width, double(room.height()) / height});
+    };
+    const QComboBox *combos[] = {SourceCombo, NameCombo, NumberCombo};
+    for (int i = 0; i < 3; ++i) {
+        // A caption has the room up to the next one; a list, the design's height.
+        const int next = i < 2 ? ComboLefts[i + 1] : ButtonLefts[0];
+        if (const QLabel *l = findChild<QLabel *>(QStringLiteral("Label%1").arg(i + 1)))
+            need(l->sizeHint(), next - ComboLefts[i] - 2, CaptionHeight);
+        need({1, combos[i]->minimumSizeHint().height()}, 1, ButtonHeight + 1);
+    }
+    for (const QToolButton *b : {DeltaBtn, MinBtn, MaxBtn})
+        need(TextRoom(b), ButtonWidth, ButtonHeight);
+    return grow;
 }
 
 void MeterPanel::resizeEvent(QResizeEvent *event) {
@@ -204,18 +232,32 @@ void MeterPanel::LayoutBottomRow() {
     const int panelH = Panel1->height() > 0 ? Panel1->height() : PanelHeight;
     Panel1->setGeometry(PanelMargin, PanelMargin, qMax(0, w - 2 * PanelMargin), panelH);
     const int gaugeTop = PanelMargin + panelH + PanelMargin;
+    const double grow = RowGrowth();
+    const auto grown = [grow](int v) { return int(std::ceil(v * grow)); };
+    const int rowTop = h - grown(BottomRowHeight);
     LevelMeterGauge->setGeometry(GaugeSideMargin, gaugeTop, qMax(0, w - 2 * GaugeSideMargin),
-                                 qMax(0, h - gaugeTop - BottomRowHeight));
-    const int rowTop = h - BottomRowHeight;
+                                 qMax(0, rowTop - gaugeTop));
     QComboBox *combos[] = {SourceCombo, NameCombo, NumberCombo};
     for (int i = 0; i < 3; ++i) {
-        combos[i]->setGeometry(ComboLefts[i], rowTop + 18, ComboWidths[i], ButtonHeight + 1);
+        combos[i]->setGeometry(grown(ComboLefts[i]), rowTop + grown(18), grown(ComboWidths[i]),
+                               grown(ButtonHeight + 1));
         if (QLabel *l = findChild<QLabel *>(QStringLiteral("Label%1").arg(i + 1)))
-            l->move(ComboLefts[i], rowTop + 3);
+            l->move(grown(ComboLefts[i]), rowTop + grown(3));
     }
     QToolButton *buttons[] = {DeltaBtn, MinBtn, MaxBtn};
-    for (int i = 0; i < 3; ++i)
-        buttons[i]->move(ButtonLefts[i], rowTop + 18);
+    for (int i = 0; i < 3; ++i) {
+        buttons[i]->setFixedSize(grown(ButtonWidth), grown(ButtonHeight));
+        buttons[i]->move(grown(ButtonLefts[i]), rowTop + grown(18));
+    }
+}
+
+void MeterPanel::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    // The desktop's font changed: the row grows or shrinks with it, and the window with it.
+    if (event->type() == QEvent::FontChange) {
+        LayoutBottomRow();
+        updateGeometry();
+    }
 }
 
 bool MeterPanel::eventFilter(QObject *watched, QEvent *event) {
@@ -338,7 +380,7 @@ void MeterPanel::ShowResponse(ResponseMode mode) {
 void MeterPanel::SetReadoutFontSize(int size) {
     QFont f = LevelLbl->font();
     // The label is hidden below 3 points anyway.
-    f.setPointSize(qBound(1, size, MaxReadoutFontSize));
+    f.setPointSizeF(qBound(1, size, MaxReadoutFontSize) * DesktopFontScale());
     LevelLbl->setFont(f);
     LevelLbl->setVisible(size > 2);
     LevelLbl->adjustSize();

@@ -59,6 +59,9 @@ public:
     // Room for the readout at its size, a usable gauge and the whole bottom row: the window
     // cannot be made so small that a control falls off its edge.
     QSize minimumSizeHint() const override;
+    // minimumSizeHint's height for the design's readout and bottom row: a window adds to its
+    // own design height what the panel needs beyond it.
+    static int DesignMinimumHeight();
 
     // Opens the popup at the control that has the keyboard (Menu key, Shift+F10).
     void PopupAtFocus();
@@ -78,11 +81,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void BuildLayout();
     void BuildPopup();
     void LayoutBottomRow();
+    // How much the bottom row (captions, lists, buttons), placed for the design's small face,
+    // grows for the window's font: 1 when its words fit as designed.
+    double RowGrowth() const;
     void SyncReadingButtons();
     void ShowReading();
     // The readout's text as the view has it, both dimmed while it is stale or has no reading.

@@ -1,5 +1,7 @@
 #include "ui/meter/MeterWindow.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -11,7 +13,6 @@
 #include "chart/StripChart.h"
 #include "ui/alarms/AlarmBanner.h"
 #include "ui/chart/ChartWindow.h"
-#include "ui/common/Fonts.h"
 #include "ui/common/FormState.h"
 #include "ui/common/StatusText.h"
 #include "ui/meter/LevelMeter.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr int ClientWidth = 326;
 constexpr int ClientHeight = 300;
 constexpr int StatusBarHeight = 19;
+constexpr int StatusTextPadding = 4;  // above and below a status text
 }  // namespace
 
 TMeterWindow::TMeterWindow(RadioSession &session, Settings &settings, QWidget *mainWindow)
@@ -29,7 +31,6 @@ TMeterWindow::TMeterWindow(RadioSession &session, Settings &settings, QWidget *m
       settings_(settings),
       mainWindow_(mainWindow) {
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFont(TahomaFont());
     Panel = new MeterPanel(View, this);
     setCentralWidget(Panel);
     DescriptionPane = new QLabel(this);
@@ -37,8 +38,8 @@ TMeterWindow::TMeterWindow(RadioSession &session, Settings &settings, QWidget *m
     statusBar()->addWidget(DescriptionPane, 1);
     Banner = new AlarmBanner(this);
     statusBar()->addWidget(Banner, 1);
-    statusBar()->setFixedHeight(StatusBarHeight + 4);
-    resize(ClientWidth, ClientHeight);
+    statusBar()->setFixedHeight(
+        std::max(StatusBarHeight, statusBar()->fontMetrics().height() + StatusTextPadding) + 4);
     // The first thing to do in a new window is to choose its meter.
     setFocusProxy(Panel->SourceCombo);
 
@@ -57,6 +58,11 @@ TMeterWindow::TMeterWindow(RadioSession &session, Settings &settings, QWidget *m
             [this](const QPoint &pos) { Panel->MainPop->popup(mapToGlobal(pos)); });
 
     Panel->SetReadoutFontSize(settings_->FontSize);
+    // The design's size, or larger where the desktop's font needs it (as the main window).
+    const QSize panel = Panel->minimumSizeHint();
+    resize(std::max(ClientWidth, panel.width()),
+           ClientHeight + std::max(0, panel.height() - MeterPanel::DesignMinimumHeight()) +
+               std::max(0, statusBar()->height() - (StatusBarHeight + 4)));
     View.SetResponseMode(int(ResponseMode::Normal));
     setWindowTitle(Title());
     ShowStatus();

@@ -34,21 +34,10 @@ TOpNotes::TOpNotes(QWidget *parent) : ReportWindow(parent, ClientSize, ButtonRig
     OpNotesEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     OpNotesEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     OpNotesEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    OpNotesEdit->setFont(TahomaFont(12));
-    QPalette pal = OpNotesEdit->palette();
-    const QColor highlight = pal.color(QPalette::Light);  // the button-highlight colour
-    // On a dark desktop that colour is a mid grey, against which the palette's light text
-    // cannot be read: the text then takes black or white, whichever reads better on it.
-    QColor text = pal.color(QPalette::Text);
-    if (ContrastRatio(text, highlight) < 4.5)
-        text = ContrastRatio(Qt::black, highlight) >= ContrastRatio(Qt::white, highlight)
-                   ? QColor(Qt::black)
-                   : QColor(Qt::white);
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        pal.setColor(g, QPalette::Base, highlight);
-        pal.setColor(g, QPalette::Text, text);
-    }
-    OpNotesEdit->setPalette(pal);
+    QFont notes = TahomaFont(12);
+    notes.setPointSizeF(notes.pointSizeF() * DesktopFontScale());
+    OpNotesEdit->setFont(notes);
+    ApplyNotesPalette();
     OpNotesEdit->setPlainText(NotesText());
     SetTextBox(OpNotesEdit, OpNotesEdit->document());
 
@@ -64,6 +53,29 @@ QString TOpNotes::NotesText() {
             .replace(QLatin1String("@PRODUCT_VERSION@"), QLatin1String(ProductVersionText));
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     return text;
+}
+
+void TOpNotes::ApplyNotesPalette() {
+    QPalette pal = palette();  // the window's: the program's, with no roles of its own
+    const QColor highlight = pal.color(QPalette::Light);  // the button-highlight colour
+    // On a dark desktop that colour is a mid grey, against which the palette's light text
+    // cannot be read: the text then takes black or white, whichever reads better on it.
+    QColor text = pal.color(QPalette::Text);
+    if (ContrastRatio(text, highlight) < 4.5)
+        text = ContrastRatio(Qt::black, highlight) >= ContrastRatio(Qt::white, highlight)
+                   ? QColor(Qt::black)
+                   : QColor(Qt::white);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(g, QPalette::Base, highlight);
+        pal.setColor(g, QPalette::Text, text);
+    }
+    OpNotesEdit->setPalette(pal);
+}
+
+void TOpNotes::changeEvent(QEvent *event) {
+    ReportWindow::changeEvent(event);
+    // The program's scheme or the desktop's changed: the box's own colours follow.
+    if (event->type() == QEvent::PaletteChange) ApplyNotesPalette();
 }
 
 void TOpNotes::showEvent(QShowEvent *event) {

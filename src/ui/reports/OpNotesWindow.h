@@ -23,8 +23,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     QString JobTitle() const override { return QStringLiteral("OpNotes"); }
 
 private:
+    // The text box's background and text, from the program's palette as it is now.
+    void ApplyNotesPalette();
+
     bool shownOnce_ = false;
 };

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "ui/common/Accessibility.h"
-#include "ui/common/Fonts.h"
+#include "ui/common/FitText.h"
 #include "ui/reports/PrintText.h"
 
 namespace {
@@ -17,7 +17,6 @@ constexpr int ButtonBottom = 8;  // from the client area's bottom edge to the bu
 ReportWindow::ReportWindow(QWidget *parent, QSize clientSize, int buttonRight)
     : QWidget(parent, Qt::Window), buttonRight_(buttonRight) {
     MarkAsWindow(this);
-    setFont(TahomaFont());
     resize(clientSize);
     PrintBtn = new QPushButton(tr("Print"), this);
     PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
@@ -55,13 +54,14 @@ void ReportWindow::resizeEvent(QResizeEvent *event) {
 void ReportWindow::LayoutControls() {
     const int w = width();
     const int h = height();
-    const int buttonTop = h - ButtonBottom - ButtonSize.height();
+    // The design's buttons, larger where the desktop's font needs it.
+    const QSize button = ButtonSize.expandedTo(TextRoom(PrintBtn)).expandedTo(TextRoom(CloseBtn));
+    const int buttonTop = h - ButtonBottom - button.height();
     if (textBox_)
         textBox_->setGeometry(Margin, Margin, w - 2 * Margin, buttonTop - ButtonGap - Margin);
-    CloseBtn->setGeometry(
-        QRect(QPoint(w - buttonRight_ - ButtonSize.width(), buttonTop), ButtonSize));
+    CloseBtn->setGeometry(QRect(QPoint(w - buttonRight_ - button.width(), buttonTop), button));
     PrintBtn->setGeometry(
-        QRect(QPoint(CloseBtn->x() - ButtonGap - ButtonSize.width(), buttonTop), ButtonSize));
+        QRect(QPoint(CloseBtn->x() - ButtonGap - button.width(), buttonTop), button));
 }
 
 void ReportWindow::keyPressEvent(QKeyEvent *event) {

@@ -11,14 +11,18 @@
 #include <memory>
 
 #include "chart/ChartTestSupport.h"
+#include "support/AppFont.h"
 #include "support/TestSupport.h"
 #include "ui/chart/ChartSettingsDialog.h"
 #include "ui/chart/ChartWindow.h"
+#include "ui/common/Fonts.h"
 #include "ui/common/RangeSpinBox.h"
 
 namespace {
 class PlotDialog : public ChartFixture {
 protected:
+    // The design's geometry is the one for its small face.
+    ScopedAppFont face{TahomaFont()};
     PlotDialog() {
         Select(Meter);
         chartWindow.setGeometry(100, 200, 752, 339);

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/Contrast.h"
 #include "support/MainFixture.h"
 #include "ui/chart/ChartPlot.h"
 #include "ui/chart/ChartSettingsDialog.h"
@@ -210,8 +211,8 @@ TEST(Access, TheSettingsDialogStartsAtOk) {
 TEST(Access, TheWindowNeverGetsTooSmallForItsControls) {
     Shown f;
     TMain &m = *f.main;
-    // The client area below the menu bar is the design's.
-    EXPECT_EQ(m.width(), 326);
+    // The client area below the menu bar is the design's, or wider for the status hint.
+    EXPECT_GE(m.width(), 326);
     EXPECT_EQ(m.height() - m.menuBar()->height(), 319);
     m.resize(200, 150);
     QCoreApplication::processEvents();
@@ -221,29 +222,6 @@ TEST(Access, TheWindowNeverGetsTooSmallForItsControls) {
         EXPECT_TRUE(m.Panel->rect().contains(c->geometry())) << c->objectName().toStdString();
     EXPECT_GE(m.LevelMeterGauge->height(), 60);
 }
-
-namespace {
-// The pixel colours of an area, most frequent first.
-QList<QRgb> Colours(const QImage &img, const QRect &area) {
-    QHash<QRgb, int> count;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++count[img.pixel(x, y) & 0xFFFFFF];
-    QList<QRgb> colours = count.keys();
-    std::sort(colours.begin(), colours.end(), [&](QRgb a, QRgb b) { return count[a] > count[b]; });
-    return colours;
-}
-
-// The strongest contrast between the area's background (its most frequent colour) and any
-// colour drawn on it: what the eye gets from text or a line.
-double DrawnContrast(const QImage &img, const QRect &area) {
-    const QList<QRgb> colours = Colours(img, area);
-    double best = 1.0;
-    for (QRgb c : colours)
-        best = std::max(best, ContrastRatio(QColor(colours.first()), QColor(c)));
-    return best;
-}
-}  // namespace
 
 TEST(Access, TextAndNeedleStandOutInBothSchemes) {
     for (const int choice : {1, 2}) {
@@ -270,6 +248,13 @@ TEST(Access, TextAndNeedleStandOutInBothSchemes) {
                                                    {s.alarm, s.statusBackground}};
         for (const auto &p : pairs)
             EXPECT_GE(ContrastRatio(p.first, p.second), 4.5)
+                << p.first.name().toStdString() << " on " << p.second.name().toStdString();
+        // Lines and marks: the chart's axes and grid, the gauge's focus frame.
+        const std::pair<QColor, QColor> graphics[] = {{s.chartAxis, s.chartBackground},
+                                                      {s.chartGrid, s.chartBackground},
+                                                      {s.focusMark, s.gaugeFace}};
+        for (const auto &p : graphics)
+            EXPECT_GE(ContrastRatio(p.first, p.second), 3.0)
                 << p.first.name().toStdString() << " on " << p.second.name().toStdString();
         // And as drawn: the readout and the needle on the rendered window.
         const QImage img = m.Panel->grab().toImage();

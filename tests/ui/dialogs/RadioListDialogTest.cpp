@@ -6,8 +6,10 @@
 #include <QTimer>
 
 #include "radio/RadioSession.h"
+#include "support/AppFont.h"
 #include "support/ScriptedRadio.h"
 #include "support/TestSupport.h"
+#include "ui/common/Fonts.h"
 #include "ui/dialogs/RadioListDialog.h"
 
 namespace {
@@ -53,6 +55,8 @@ struct Answering {
 }  // namespace
 
 TEST(TDiscover, LayoutAndStyle) {
+    // The design's geometry is the one for its small face; the dialog takes the desktop's.
+    const ScopedAppFont face(TahomaFont());
     QWidget main;
     main.setGeometry(200, 150, 600, 500);
     main.show();
@@ -62,8 +66,7 @@ TEST(TDiscover, LayoutAndStyle) {
     EXPECT_EQ(dlg.size(), QSize(392, 171));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_TRUE(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(dlg.font().family(), "Tahoma");
-    EXPECT_EQ(dlg.font().pointSize(), 8);
+    EXPECT_EQ(dlg.font(), QApplication::font());
     EXPECT_EQ(dlg.RadioListBox->geometry(), QRect(8, 8, 376, 124));
     EXPECT_EQ(dlg.ConnectBtn->geometry(), QRect(309, 138, 75, 25));
     EXPECT_EQ(dlg.ConnectBtn->text(), "Connect");

@@ -14,8 +14,10 @@
 #include <QTest>
 
 #include "base/IniFile.h"
+#include "support/AppFont.h"
 #include "support/TestSupport.h"
 #include "ui/app/MainWindow.h"
+#include "ui/common/Fonts.h"
 #include "ui/common/RangeSpinBox.h"
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/reports/SnapshotWindow.h"
@@ -24,6 +26,8 @@ namespace {
 
 class SetupDlgTest : public ::testing::Test {
 protected:
+    // The design's geometry is the one for its small face.
+    ScopedAppFont face{TahomaFont()};
     QTemporaryDir dir;
     QString settingsPath = dir.filePath(QStringLiteral("dorvmeter.ini"));
     std::unique_ptr<TMain> main;
@@ -207,7 +211,8 @@ TEST_F(SetupDlgTest, EveryChangeIsAppliedAndWrittenAtOnce) {
     dlg->FontSizeEdit->setValue(30);
     EXPECT_EQ(main->Config->FontSize, 30);
     EXPECT_EQ(Stored("FontSize"), "30");
-    EXPECT_EQ(main->LevelLbl->font().pointSize(), 30);
+    // In points at the desktop's usual size, scaled to the desktop's (here the design's face).
+    EXPECT_DOUBLE_EQ(main->LevelLbl->font().pointSizeF(), 30 * DesktopFontScale());
 
     dlg->AutoRunSingleChk->click();
     EXPECT_FALSE(main->Config->AutoRun);
@@ -257,7 +262,7 @@ TEST_F(SetupDlgTest, OtherTypedValuesCountUntilTheFocusLeaves) {
     // A size typed past the limit is stored as typed but shown at the limit.
     Type(dlg->FontSizeEdit, QStringLiteral("9999"));
     EXPECT_EQ(main->Config->FontSize, 9999);
-    EXPECT_EQ(main->LevelLbl->font().pointSize(), 100);
+    EXPECT_DOUBLE_EQ(main->LevelLbl->font().pointSizeF(), 100 * DesktopFontScale());
     LoseFocus(dlg->FontSizeEdit);
     EXPECT_EQ(Stored("FontSize"), "100");
 
