@@ -90,7 +90,8 @@ void TMain::FormCreate(const TMainOptions &options) {
     Config.Load(options.settingsPath.isEmpty() ? SettingsFilePath() : options.settingsPath);
     // The client area below the menu bar; wider and taller than the design's where the
     // desktop's font needs it, so that the controls, the readout at its size and the hint for
-    // the first step ("Choose a meter with ...") show whole, and the gauge keeps its room.
+    // the first step ("Choose a meter with ...") and every menu show whole, and the gauge keeps
+    // its room.
     Panel->SetReadoutFontSize(Config->FontSize);
     StatusLine hint;
     hint.kind = StatusLine::Kind::ChooseMeter;
@@ -99,8 +100,12 @@ void TMain::FormCreate(const TMainOptions &options) {
     const QSize panel = Panel->minimumSizeHint();
     const int taller = std::max(0, panel.height() - MeterPanel::DesignMinimumHeight()) +
                        std::max(0, statusBar()->height() - (StatusBarHeight + 4));
-    resize(std::max({ClientWidth, panel.width(), hintWidth}),
-           ClientHeight + taller + menuBar()->sizeHint().height());
+    // A menu bar that does not fit hides its last menus behind an arrow (German needs more room
+    // than the design's 326 pixels).
+    resize(
+        std::max({ClientWidth, panel.width(), hintWidth,
+                  menuBar()->sizeHint().width() + 2 * menuBar()->fontMetrics().averageCharWidth()}),
+        ClientHeight + taller + menuBar()->sizeHint().height());
     formState_ = std::make_unique<FormState>(Config.Ini(), "Main", this, true);
 
     Chart1->setVisible(Config->ChartEnabled);

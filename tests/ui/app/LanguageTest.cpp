@@ -63,6 +63,11 @@ TEST(German, MainWindowMenusAndDialogs) {
     EXPECT_EQ(Texts(m.menuBar()->actions()),
               (QStringList{"&Datei", "&Einstellungen", "Dia&gramm", "&Momentaufnahme", "&Fenster",
                            "&Hilfe"}));
+    // Every menu shows on the bar, none behind the overflow arrow.
+    for (QAction *menu : m.menuBar()->actions()) {
+        const QRect r = m.menuBar()->actionGeometry(menu);
+        EXPECT_TRUE(r.isValid() && r.right() < m.menuBar()->width()) << qPrintable(menu->text());
+    }
     QMenu *settings = m.menuBar()->findChild<QMenu *>(QStringLiteral("SettingsMenu"));
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(Texts(settings->actions()),
