@@ -16,15 +16,19 @@
 
 #include "support/AppFont.h"
 #include "support/MainFixture.h"
+#include "ui/alarms/AlarmListWindow.h"
+#include "ui/alarms/AlarmsDialog.h"
 #include "ui/chart/ChartSettingsDialog.h"
 #include "ui/chart/ChartWindow.h"
 #include "ui/common/StatusText.h"
+#include "ui/dialogs/MonitorDialog.h"
 #include "ui/dialogs/RadioListDialog.h"
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/meter/MeterPanel.h"
 #include "ui/meter/MeterWindow.h"
 #include "ui/meter/ReadoutLabel.h"
 #include "ui/reports/OpNotesWindow.h"
+#include "ui/reports/SnapshotWindow.h"
 
 namespace {
 QString Shown(QString text) {
@@ -95,6 +99,26 @@ TEST(Fonts, ALargeDesktopFontCutsNoWordOff) {
          [](TMain &t) -> QWidget * {
              t.OpNotes1Click();
              return t.OpNotes;
+         }},
+        {"snapshot",
+         [](TMain &t) -> QWidget * {
+             t.Snapshot1Click();
+             return t.SnapShot;
+         }},
+        {"alarm rules",
+         [](TMain &t) -> QWidget * {
+             t.Alarms1Click();
+             return t.AlarmsDlg;
+         }},
+        {"alarm list",
+         [](TMain &t) -> QWidget * {
+             t.AlarmList1Click();
+             return t.AlarmList;
+         }},
+        {"station monitoring",
+         [](TMain &t) -> QWidget * {
+             t.Monitoring1Click();
+             return t.MonitorDlg;
          }},
     };
     for (const Window &w : windows) {
