@@ -102,10 +102,10 @@ void TMain::FormCreate(const TMainOptions &options) {
                        std::max(0, statusBar()->height() - (StatusBarHeight + 4));
     // A menu bar that does not fit hides its last menus behind an arrow (German needs more room
     // than the design's 326 pixels).
-    resize(
+    fitWidth_ =
         std::max({ClientWidth, panel.width(), hintWidth,
-                  menuBar()->sizeHint().width() + 2 * menuBar()->fontMetrics().averageCharWidth()}),
-        ClientHeight + taller + menuBar()->sizeHint().height());
+                  menuBar()->sizeHint().width() + 2 * menuBar()->fontMetrics().averageCharWidth()});
+    resize(fitWidth_, ClientHeight + taller + menuBar()->sizeHint().height());
     formState_ = std::make_unique<FormState>(Config.Ini(), "Main", this, true);
 
     Chart1->setVisible(Config->ChartEnabled);
@@ -268,6 +268,9 @@ void TMain::showEvent(QShowEvent *event) {
     if (shownOnce_) return;
     shownOnce_ = true;
     formState_->Restore();
+    // A width saved by an earlier version, or under a smaller font or another language, would
+    // cut the hint or hide menus: the window grows to what its words need now.
+    if (!isMaximized() && width() < fitWidth_) resize(fitWidth_, height());
     // The first-show steps run once the window is on screen, so a modal radio list opened
     // there appears over it.
     QTimer::singleShot(0, this, &TMain::FormShow);

@@ -204,6 +204,7 @@ private:
     MonitorConfig monitorConfig_;
     bool sessionClosed_ = false;
     bool closedSignalled_ = false;
+    int fitWidth_ = 0;  // what the hint and the menus need at the desktop's font
     bool shownOnce_ = false;
     bool closing_ = false;
     // This window set the program's palette (and gives the desktop's back when it goes).

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "base/IniFile.h"
 #include "support/AppFont.h"
 #include "support/MainFixture.h"
 #include "ui/alarms/AlarmListWindow.h"
@@ -164,4 +165,25 @@ TEST(Fonts, TheMainWindowShowsItsWholeStatusHint) {
     const int grip = 16;
     EXPECT_GE(bar->width(), 6 + bar->fontMetrics().horizontalAdvance(text) + grip);
     EXPECT_GE(bar->height(), bar->fontMetrics().height());
+}
+
+// A width saved by an earlier version (the design's 326 pixels) does not cut the hint off.
+TEST(Fonts, ASavedNarrowWidthGrowsToShowTheHint) {
+    MainFixture f;
+    {
+        IniFile ini(f.settingsPath);
+        ini.Hold();
+        ini.WriteInteger("Main", "Left", 0);
+        ini.WriteInteger("Main", "Top", 0);
+        ini.WriteInteger("Main", "Width", 326);
+        ini.WriteInteger("Main", "Height", 337);
+        ini.WriteBool("Main", "Maximized", false);
+        ASSERT_TRUE(ini.Release());
+    }
+    f.Start();
+    StatusLine hint;
+    hint.kind = StatusLine::Kind::ChooseMeter;
+    QStatusBar *bar = f.main->statusBar();
+    EXPECT_GE(bar->width(), 6 + bar->fontMetrics().horizontalAdvance(StatusText(hint)) + 16);
+    EXPECT_EQ(f.main->height(), 337);  // only as wide as needed; the saved height stands
 }
