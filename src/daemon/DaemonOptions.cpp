@@ -2,26 +2,9 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <cstdio>
 
 #include "base/CommandLine.h"
 #include "monitor/MonitorConfig.h"
-
-namespace {
-bool ParseNumber(const QString &text, int lowest, int highest, int &out) {
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < lowest || v > highest) return false;
-    out = v;
-    return true;
-}
-
-void Refuse(const QStringList &arguments, const QString &text, int &exitCode) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QFileInfo(arguments.value(0)).fileName()),
-                 qPrintable(text));
-    exitCode = 2;
-}
-}  // namespace
 
 std::optional<DaemonOptions> ParseDaemonOptions(const QStringList &arguments, int &exitCode) {
     QCommandLineParser parser;
@@ -69,14 +52,15 @@ std::optional<DaemonOptions> ParseDaemonOptions(const QStringList &arguments, in
     if (parser.isSet(settings)) {
         o.settingsPath = parser.value(settings);
         if (o.settingsPath.isEmpty() || QFileInfo(o.settingsPath).isDir()) {
-            Refuse(arguments, QStringLiteral("--settings needs the path of a file"), exitCode);
+            RefuseArgument(arguments, QStringLiteral("--settings needs the path of a file"),
+                           exitCode);
             return std::nullopt;
         }
     }
     if (parser.isSet(radio)) {
         const QByteArray serial = parser.value(radio).trimmed().toLatin1();
         if (serial.isEmpty()) {
-            Refuse(arguments, QStringLiteral("--radio needs a serial number"), exitCode);
+            RefuseArgument(arguments, QStringLiteral("--radio needs a serial number"), exitCode);
             return std::nullopt;
         }
         o.radio = serial;
@@ -85,42 +69,42 @@ std::optional<DaemonOptions> ParseDaemonOptions(const QStringList &arguments, in
     if (parser.isSet(mqtt)) {
         o.mqtt = parser.value(mqtt);
         if (!ParseMqttUrl(*o.mqtt, &why)) {
-            Refuse(arguments, QStringLiteral("--mqtt: ") + why, exitCode);
+            RefuseArgument(arguments, QStringLiteral("--mqtt: ") + why, exitCode);
             return std::nullopt;
         }
     }
     if (parser.isSet(metrics)) {
         o.metrics = parser.value(metrics);
         if (!ParseMetricsAddress(*o.metrics, &why)) {
-            Refuse(arguments, QStringLiteral("--metrics: ") + why, exitCode);
+            RefuseArgument(arguments, QStringLiteral("--metrics: ") + why, exitCode);
             return std::nullopt;
         }
     }
     int number = 0;
     if (parser.isSet(period)) {
-        if (!ParseNumber(parser.value(period), MonitorConfig::MinPeriodMs,
-                         MonitorConfig::MaxPeriodMs, number)) {
-            Refuse(arguments,
-                   QStringLiteral("--period takes a number of milliseconds from %1 to %2")
-                       .arg(MonitorConfig::MinPeriodMs)
-                       .arg(MonitorConfig::MaxPeriodMs),
-                   exitCode);
+        if (!ParseOptionNumber(parser.value(period), MonitorConfig::MinPeriodMs,
+                               MonitorConfig::MaxPeriodMs, number)) {
+            RefuseArgument(arguments,
+                           QStringLiteral("--period takes a number of milliseconds from %1 to %2")
+                               .arg(MonitorConfig::MinPeriodMs)
+                               .arg(MonitorConfig::MaxPeriodMs),
+                           exitCode);
             return std::nullopt;
         }
         o.periodMs = number;
     }
     if (parser.isSet(discoveryPort)) {
-        if (!ParseNumber(parser.value(discoveryPort), 1, 65535, number)) {
-            Refuse(arguments,
-                   QStringLiteral("--discovery-port takes a port number from 1 to 65535"),
-                   exitCode);
+        if (!ParseOptionNumber(parser.value(discoveryPort), 1, 65535, number)) {
+            RefuseArgument(arguments,
+                           QStringLiteral("--discovery-port takes a port number from 1 to 65535"),
+                           exitCode);
             return std::nullopt;
         }
         o.discoveryPort = quint16(number);
     }
     if (parser.isSet(replyTimeout)) {
-        if (!ParseNumber(parser.value(replyTimeout), 1, 600000, number)) {
-            Refuse(
+        if (!ParseOptionNumber(parser.value(replyTimeout), 1, 600000, number)) {
+            RefuseArgument(
                 arguments,
                 QStringLiteral("--reply-timeout takes a number of milliseconds from 1 to 600000"),
                 exitCode);

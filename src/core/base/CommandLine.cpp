@@ -12,6 +12,20 @@ void Print(FILE *to, const QString &text) {
 }
 }  // namespace
 
+bool ParseOptionNumber(const QString &text, int lowest, int highest, int &out) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < lowest || v > highest) return false;
+    out = v;
+    return true;
+}
+
+void RefuseArgument(const QStringList &arguments, const QString &text, int &exitCode) {
+    Print(stderr, QFileInfo(arguments.value(0)).fileName() + QStringLiteral(": ") + text +
+                      QLatin1Char('\n'));
+    exitCode = 2;
+}
+
 bool ParseCommandLine(QCommandLineParser &parser, const QStringList &arguments, int &exitCode) {
     // Not addHelpOption(): the --help-all it adds as well would only be answered by the toolkit's
     // application object, which starts the program (or fails without a display) instead.

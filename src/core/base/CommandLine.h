@@ -12,6 +12,12 @@
 // printed.
 bool ParseCommandLine(QCommandLineParser &parser, const QStringList &arguments, int &exitCode);
 
+// An option's number: an integer from lowest to highest (into out), else false.
+bool ParseOptionNumber(const QString &text, int lowest, int highest, int &out);
+// Prints "<program>: <text>" to stderr and sets exitCode to 2, the exit code of a command line
+// that was not understood.
+void RefuseArgument(const QStringList &arguments, const QString &text, int &exitCode);
+
 // argv as a list, for parsing before the application object exists.
 QStringList ArgumentList(int argc, char **argv);
 

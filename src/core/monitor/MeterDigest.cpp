@@ -38,7 +38,6 @@ void MeterDigest::Bind() {
         }
         session_.Stream.Watch(m, this);
     }
-    emit Rebound();
 }
 
 void MeterDigest::MeterUpdated(int meter) {

@@ -52,10 +52,6 @@ public:
 
     void MeterUpdated(int meter) override;
 
-Q_SIGNALS:
-    // The meters were bound again: the described set may have changed.
-    void Rebound();
-
 private:
     struct Acc {
         bool has = false;  // a value since the radio described the meter

@@ -45,8 +45,6 @@ public:
     // Packets wait to be written: the broker or the network does not keep up.
     bool Backlogged() const;
     const Options &options() const { return options_; }
-    // The pause before the next reconnection (for tests and the log).
-    int RetryMs() const { return retryMs_; }
 
     // false when there is no connection (nothing is kept for later) or the library refused.
     bool Publish(const QByteArray &topic, const QByteArray &payload, int qos, bool retain);

@@ -2,24 +2,8 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <cstdio>
 
 #include "base/CommandLine.h"
-
-namespace {
-bool ParseNumber(const QString &text, int lowest, int highest, int &out) {
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < lowest || v > highest) return false;
-    out = v;
-    return true;
-}
-
-void Refuse(const QStringList &arguments, const char *text, int &exitCode) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QFileInfo(arguments.value(0)).fileName()), text);
-    exitCode = 2;
-}
-}  // namespace
 
 std::optional<TMainOptions> ParseProgramOptions(const QStringList &arguments, int &exitCode) {
     QCommandLineParser parser;
@@ -45,22 +29,27 @@ std::optional<TMainOptions> ParseProgramOptions(const QStringList &arguments, in
     if (parser.isSet(settings)) {
         o.settingsPath = parser.value(settings);
         if (o.settingsPath.isEmpty() || QFileInfo(o.settingsPath).isDir()) {
-            Refuse(arguments, "--settings needs the path of a file", exitCode);
+            RefuseArgument(arguments, QStringLiteral("--settings needs the path of a file"),
+                           exitCode);
             return std::nullopt;
         }
     }
     int number = 0;
     if (parser.isSet(discoveryPort)) {
-        if (!ParseNumber(parser.value(discoveryPort), 1, 65535, number)) {
-            Refuse(arguments, "--discovery-port takes a port number from 1 to 65535", exitCode);
+        if (!ParseOptionNumber(parser.value(discoveryPort), 1, 65535, number)) {
+            RefuseArgument(arguments,
+                           QStringLiteral("--discovery-port takes a port number from 1 to 65535"),
+                           exitCode);
             return std::nullopt;
         }
         o.discoveryPort = quint16(number);
     }
     if (parser.isSet(replyTimeout)) {
-        if (!ParseNumber(parser.value(replyTimeout), 1, 600000, number)) {
-            Refuse(arguments, "--reply-timeout takes a number of milliseconds from 1 to 600000",
-                   exitCode);
+        if (!ParseOptionNumber(parser.value(replyTimeout), 1, 600000, number)) {
+            RefuseArgument(
+                arguments,
+                QStringLiteral("--reply-timeout takes a number of milliseconds from 1 to 600000"),
+                exitCode);
             return std::nullopt;
         }
         o.replyTimeoutMs = number;
