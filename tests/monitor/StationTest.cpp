@@ -22,12 +22,6 @@
 namespace {
 constexpr char Serial[] = "1111-2222-3333-4444";
 
-quint16 FreeTcpPort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 quint16 FreeUdpPort() {
     QUdpSocket s;
     s.bind(QHostAddress::AnyIPv4, 0);

@@ -73,3 +73,14 @@ struct MainFixture {
             main->Session.Stream.OnUdpDataIn(MakeMeterDatagram({{meter, raw}}), "127.0.0.1"));
     }
 };
+
+// A main window with a meter on show (TX FWDPWR 1) and a reading.
+struct MeterShown : MainFixture {
+    MeterShown() {
+        Start();
+        FeedCatalogue();
+        Pick(main->SourceCombo, "TX");
+        Pick(main->NameCombo, "FWDPWR");
+        Reading(19, 40 * 128);
+    }
+};

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTimer>
 
 bool WaitUntil(const std::function<bool()> &cond, int timeoutMs) {
@@ -106,4 +107,10 @@ QList<QByteArray> Renumbered(const QList<QByteArray> &lines, int by) {
         out.append((result + s.mid(at)).toLatin1());
     }
     return out;
+}
+
+quint16 FreeTcpPort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
 }

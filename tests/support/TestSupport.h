@@ -23,6 +23,9 @@ QByteArray MakeMeterDatagram(const QList<QPair<int, int>> &pairs);
 // A datagram of the given length whose class bytes are set to cls (when it is long enough).
 QByteArray MakeClassDatagram(int length, int cls);
 
+// A TCP port of the loopback nobody listens on now (for a server the test starts).
+quint16 FreeTcpPort();
+
 // Path of a file in the shared wire-sample fixtures folder.
 QString FixturePath(const QString &name);
 // Bytes of a file (empty when it cannot be read).

@@ -47,20 +47,10 @@ QStringList LabelledBy(QObject *control) {
     return out;
 }
 
-// A main window with a meter on show and a reading.
-struct Shown : MainFixture {
-    Shown() {
-        Start();
-        FeedCatalogue();
-        Pick(main->SourceCombo, "TX");
-        Pick(main->NameCombo, "FWDPWR");
-        Reading(19, 40 * 128);
-    }
-};
 }  // namespace
 
 TEST(Access, EveryControlTellsScreenReadersWhatItIs) {
-    Shown f;
+    MeterShown f;
     TMain &m = *f.main;
     m.Chart1Click();
     struct Expect {
@@ -112,7 +102,7 @@ TEST(Access, EveryControlTellsScreenReadersWhatItIs) {
 }
 
 TEST(Access, AChangingReadingIsAnnouncedAtMostOnceASecond) {
-    Shown f;
+    MeterShown f;
     TMain &m = *f.main;
     ASSERT_TRUE(WaitUntil([&] { return m.Panel->AnnouncedReading() == "40.0 dBm 10.0 W"; }));
     // A burst of readings: the screen reader keeps the last announced text until its turn.
@@ -131,7 +121,7 @@ TEST(Access, AChangingReadingIsAnnouncedAtMostOnceASecond) {
 }
 
 TEST(Access, EveryCommandOfTheMainWindowIsReachedFromTheKeyboard) {
-    Shown f;
+    MeterShown f;
     TMain &m = *f.main;
     m.activateWindow();
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &m; }));
@@ -175,7 +165,7 @@ TEST(Access, EveryCommandOfTheMainWindowIsReachedFromTheKeyboard) {
 }
 
 TEST(Access, TheChartsMenuOpensFromTheKeyboard) {
-    Shown f;
+    MeterShown f;
     TPlot &plot = *f.main->Plot;
     f.main->Chart1Click();
     ASSERT_TRUE(WaitUntil([&] { return plot.isVisible(); }));
@@ -190,7 +180,7 @@ TEST(Access, TheChartsMenuOpensFromTheKeyboard) {
 }
 
 TEST(Access, TheReportWindowsCloseWithEsc) {
-    Shown f;
+    MeterShown f;
     f.main->Snapshot1Click();
     f.main->OpNotes1Click();
     for (QWidget *w :
@@ -202,14 +192,14 @@ TEST(Access, TheReportWindowsCloseWithEsc) {
 }
 
 TEST(Access, TheSettingsDialogStartsAtOk) {
-    Shown f;
+    MeterShown f;
     f.main->Setup1Click();
     ASSERT_TRUE(WaitUntil([&] { return f.main->SetupDlg->isVisible(); }));
     EXPECT_EQ(f.main->SetupDlg->focusWidget(), f.main->SetupDlg->OKBtn);
 }
 
 TEST(Access, TheWindowNeverGetsTooSmallForItsControls) {
-    Shown f;
+    MeterShown f;
     TMain &m = *f.main;
     // The client area below the menu bar is the design's, or wider for the status hint.
     EXPECT_GE(m.width(), 326);
@@ -226,7 +216,7 @@ TEST(Access, TheWindowNeverGetsTooSmallForItsControls) {
 TEST(Access, TextAndNeedleStandOutInBothSchemes) {
     for (const int choice : {1, 2}) {
         SCOPED_TRACE(choice == 1 ? "light" : "dark");
-        Shown f;
+        MeterShown f;
         TMain &m = *f.main;
         m.Config.Set(SettingKey::Colours, choice);
         const ColorScheme &s = m.Panel->Colours();
@@ -313,7 +303,7 @@ TEST(Access, EveryMenuItemHasAnAccessKeyAndTheReportsTheirNames) {
 // The number boxes take a few digits beyond their limits so that such a value can be typed;
 // screen readers are told the limits, and can still read and edit the text and step the value.
 TEST(Access, NumberBoxesTellTheirLimitsNotTheirTypingRange) {
-    Shown f;
+    MeterShown f;
     TMain &m = *f.main;
     m.Chart1Click();
     QList<RangeSpinBox *> boxes = m.SetupDlg->findChildren<RangeSpinBox *>();
@@ -355,7 +345,7 @@ TEST(Access, NumberBoxesTellTheirLimitsNotTheirTypingRange) {
 
 // The popup's "Meter Response" heading does nothing: the arrows pass over it, round both ends.
 TEST(Access, ThePopupsArrowsStepOverItsHeading) {
-    Shown f;
+    MeterShown f;
     TMain &m = *f.main;
     m.activateWindow();
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &m; }));
@@ -387,7 +377,7 @@ TEST(Access, ThePopupsArrowsStepOverItsHeading) {
 // A reading that stops is said in the gauge's description, with the time of its last value, and
 // no longer once values come again.
 TEST(Access, TheGaugeSaysWhenItsReadingIsStale) {
-    Shown f;
+    MeterShown f;
     TMain &m = *f.main;
     const auto description = [&] {
         return Accessible(m.LevelMeterGauge)->text(QAccessible::Description);

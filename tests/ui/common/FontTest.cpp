@@ -16,6 +16,7 @@
 
 #include "base/IniFile.h"
 #include "support/AppFont.h"
+#include "support/EveryWindow.h"
 #include "support/MainFixture.h"
 #include "ui/alarms/AlarmListWindow.h"
 #include "ui/alarms/AlarmsDialog.h"
@@ -63,10 +64,6 @@ QString Clipped(QWidget *w) {
         .arg(w->height());
 }
 
-struct Window {
-    const char *name;
-    std::function<QWidget *(TMain &)> show;
-};
 }  // namespace
 
 // Under a 16-point desktop font every window takes that font, and every caption, button and
@@ -78,51 +75,7 @@ TEST(Fonts, ALargeDesktopFontCutsNoWordOff) {
     MainFixture f;
     f.Start();
     TMain &m = *f.main;
-    const Window windows[] = {
-        {"main", [](TMain &t) -> QWidget * { return &t; }},
-        {"meter window", [](TMain &t) -> QWidget * { return t.NewMeterWindow(); }},
-        {"settings dialog",
-         [](TMain &t) -> QWidget * {
-             t.Setup1Click();
-             return t.SetupDlg;
-         }},
-        {"chart settings",
-         [](TMain &t) -> QWidget * {
-             t.Plot->PlotDlg->show();
-             return t.Plot->PlotDlg;
-         }},
-        {"radio list",
-         [](TMain &t) -> QWidget * {
-             t.ShowRadioList();
-             return t.Discover;
-         }},
-        {"op notes",
-         [](TMain &t) -> QWidget * {
-             t.OpNotes1Click();
-             return t.OpNotes;
-         }},
-        {"snapshot",
-         [](TMain &t) -> QWidget * {
-             t.Snapshot1Click();
-             return t.SnapShot;
-         }},
-        {"alarm rules",
-         [](TMain &t) -> QWidget * {
-             t.Alarms1Click();
-             return t.AlarmsDlg;
-         }},
-        {"alarm list",
-         [](TMain &t) -> QWidget * {
-             t.AlarmList1Click();
-             return t.AlarmList;
-         }},
-        {"station monitoring",
-         [](TMain &t) -> QWidget * {
-             t.Monitoring1Click();
-             return t.MonitorDlg;
-         }},
-    };
-    for (const Window &w : windows) {
+    for (const ProgramWindow &w : EveryWindow) {
         SCOPED_TRACE(w.name);
         QWidget *window = w.show(m);
         ASSERT_TRUE(WaitUntil([&] { return window->isVisible(); }));

@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "support/Contrast.h"
+#include "support/EveryWindow.h"
 #include "support/MainFixture.h"
 #include "ui/alarms/AlarmListWindow.h"
 #include "ui/alarms/AlarmsDialog.h"
@@ -35,72 +36,6 @@
 #include "ui/reports/SnapshotWindow.h"
 
 namespace {
-// A main window with a meter on show and a reading.
-struct Shown : MainFixture {
-    Shown() {
-        Start();
-        FeedCatalogue();
-        Pick(main->SourceCombo, "TX");
-        Pick(main->NameCombo, "FWDPWR");
-        Reading(19, 40 * 128);
-    }
-};
-
-struct Window {
-    const char *name;
-    std::function<QWidget *(TMain &)> show;
-};
-
-// Every window of the program, opened as the user opens it.
-const Window Windows[] = {
-    {"main", [](TMain &m) -> QWidget * { return &m; }},
-    {"meter window", [](TMain &m) -> QWidget * { return m.NewMeterWindow(); }},
-    {"chart",
-     [](TMain &m) -> QWidget * {
-         m.Chart1Click();
-         return m.Plot.get();
-     }},
-    {"chart settings",
-     [](TMain &m) -> QWidget * {
-         m.Plot->PlotDlg->show();
-         return m.Plot->PlotDlg;
-     }},
-    {"settings dialog",
-     [](TMain &m) -> QWidget * {
-         m.Setup1Click();
-         return m.SetupDlg;
-     }},
-    {"alarms dialog",
-     [](TMain &m) -> QWidget * {
-         m.Alarms1Click();
-         return m.AlarmsDlg;
-     }},
-    {"alarm list",
-     [](TMain &m) -> QWidget * {
-         m.AlarmList1Click();
-         return m.AlarmList;
-     }},
-    {"station monitoring",
-     [](TMain &m) -> QWidget * {
-         m.Monitoring1Click();
-         return m.MonitorDlg;
-     }},
-    {"snapshot",
-     [](TMain &m) -> QWidget * {
-         m.Snapshot1Click();
-         return m.SnapShot;
-     }},
-    {"op notes",
-     [](TMain &m) -> QWidget * {
-         m.OpNotes1Click();
-         return m.OpNotes;
-     }},
-    {"radio list",
-     [](TMain &m) -> QWidget * {
-         m.ShowRadioList();
-         return m.Discover;
-     }},
-};
 
 // The controls of a window that show words to the user, each with what it says.
 QList<QWidget *> TextControls(QWidget *window) {
@@ -188,14 +123,14 @@ TEST(Scheme, EveryWindowTakesTheChosenSchemeAndItsTextsRead) {
     for (const int choice : {1, 2}) {
         const bool dark = choice == 2;
         SCOPED_TRACE(dark ? "dark" : "light");
-        Shown f;
+        MeterShown f;
         TMain &m = *f.main;
         m.Config.Set(SettingKey::Colours, choice);
         const QPalette scheme = m.Panel->Colours().Palette();
         EXPECT_EQ(m.Panel->Colours().dark, dark);
         EXPECT_EQ(QApplication::palette().color(QPalette::Window), scheme.color(QPalette::Window));
         EXPECT_EQ(QApplication::palette().color(QPalette::Text), scheme.color(QPalette::Text));
-        for (const Window &w : Windows) {
+        for (const ProgramWindow &w : EveryWindow) {
             SCOPED_TRACE(w.name);
             QWidget *window = w.show(m);
             ASSERT_NE(window, nullptr);
@@ -226,7 +161,7 @@ TEST(Scheme, EveryWindowTakesTheChosenSchemeAndItsTextsRead) {
         }
     }
     // System: the desktop's palette again, and the windows with it.
-    Shown f;
+    MeterShown f;
     f.main->Config.Set(SettingKey::Colours, 2);
     f.main->Config.Set(SettingKey::Colours, 0);
     EXPECT_EQ(QApplication::palette(), desktop);
@@ -258,7 +193,7 @@ double LineContrast(const QImage &img, QPoint from, QPoint to, const QColor &bac
 TEST(Scheme, TheChartsAxesAndTheGaugesFocusMarkShow) {
     for (const int choice : {1, 2}) {
         SCOPED_TRACE(choice == 1 ? "light" : "dark");
-        Shown f;
+        MeterShown f;
         TMain &m = *f.main;
         m.Config.Set(SettingKey::Colours, choice);
         const ColorScheme &s = m.Panel->Colours();
