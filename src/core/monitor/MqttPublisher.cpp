@@ -20,8 +20,9 @@ MqttPublisher::MqttPublisher(RadioSession &session, MeterDigest &digest, AlarmEn
     });
     connect(&session_, &RadioSession::CatalogueReset, this, [this] { announced_.clear(); });
     if (alarms_) {
+        // An event or new rules: the meters' configs stand as they are.
         connect(alarms_, &AlarmEngine::Changed, this, [this] {
-            PublishDiscovery();
+            PublishAlarmDiscovery();
             PublishAlarms();
         });
     }
@@ -81,12 +82,13 @@ void MqttPublisher::OnSessionStatus() {
         StartClient();
         return;
     }
-    if (RadioOnline() != online_) PublishStatus();
+    PublishStatus();
 }
 
-void MqttPublisher::PublishStatus() {
+void MqttPublisher::PublishStatus(bool again) {
     if (!client_.IsConnected()) return;
     const bool online = RadioOnline();
+    if (online == online_ && !again) return;
     if (client_.Publish(StatusTopic(config_.TopicPrefix, serial_),
                         online ? OnlinePayload : OfflinePayload, 1, true)) {
         online_ = online;
@@ -97,8 +99,7 @@ void MqttPublisher::PublishStatus() {
 void MqttPublisher::OnConnected() {
     announced_.clear();
     alarmPayloads_.clear();
-    online_ = !RadioOnline();  // published afresh on every connection
-    PublishStatus();
+    PublishStatus(true);  // afresh on every connection
     if (!config_.DiscoveryPrefix.isEmpty())
         client_.Subscribe(config_.DiscoveryPrefix + "/status", 1);
     PublishDiscovery();
@@ -112,30 +113,39 @@ void MqttPublisher::OnMessage(const QByteArray &topic, const QByteArray &payload
         qCInfo(lcPublisher) << "Home Assistant is online: sending the discovery configs again";
         announced_.clear();
         PublishDiscovery();
-        online_ = !RadioOnline();
-        PublishStatus();
+        PublishStatus(true);
     }
 }
 
+bool MqttPublisher::DiscoveryWanted() const {
+    return client_.IsConnected() && !config_.DiscoveryPrefix.isEmpty() && !serial_.isEmpty();
+}
+
 void MqttPublisher::PublishDiscovery() {
-    if (!client_.IsConnected() || config_.DiscoveryPrefix.isEmpty() || serial_.isEmpty()) return;
+    PublishMeterDiscovery();
+    PublishAlarmDiscovery();
+}
+
+void MqttPublisher::PublishMeterDiscovery() {
+    if (!DiscoveryWanted() || !session_.CatalogueComplete()) return;
     const TRadioRec &radio = session_.status().radio;
-    if (session_.CatalogueComplete()) {
-        const MeterTable &table = session_.Meters;
-        for (int m = 1; m < table.count(); ++m) {
-            const TMeterRec &rec = table[m];
-            if (rec.Name.isEmpty()) continue;
-            const QByteArray topic = MeterDiscoveryTopic(config_.DiscoveryPrefix, serial_, rec);
-            if (announced_.contains(topic)) continue;
-            if (!client_.Publish(topic,
-                                 MeterDiscoveryPayload(config_.TopicPrefix, radio, serial_, rec), 1,
-                                 true))
-                return;
-            announced_.insert(topic);
-            ++Published;
-        }
+    const MeterTable &table = session_.Meters;
+    for (int m = 1; m < table.count(); ++m) {
+        const TMeterRec &rec = table[m];
+        if (rec.Name.isEmpty()) continue;
+        const QByteArray topic = MeterDiscoveryTopic(config_.DiscoveryPrefix, serial_, rec);
+        if (announced_.contains(topic)) continue;
+        if (!client_.Publish(topic, MeterDiscoveryPayload(config_.TopicPrefix, radio, serial_, rec),
+                             1, true))
+            return;
+        announced_.insert(topic);
+        ++Published;
     }
-    if (!alarms_) return;
+}
+
+void MqttPublisher::PublishAlarmDiscovery() {
+    if (!alarms_ || !DiscoveryWanted()) return;
+    const TRadioRec &radio = session_.status().radio;
     const QList<AlarmRule> &rules = alarms_->Rules();
     for (int i = 0; i < rules.size(); ++i) {
         const QByteArray topic = AlarmDiscoveryTopic(config_.DiscoveryPrefix, serial_, i + 1);

@@ -55,8 +55,13 @@ private:
     void OnConnected();
     void OnMessage(const QByteArray &topic, const QByteArray &payload);
     void StartClient();
-    void PublishStatus();
+    // The radio's status, when it changed since it was last published (again: in any case).
+    void PublishStatus(bool again = false);
+    // Home Assistant's configs not sent yet on this connection: the meters' and the alarms'.
     void PublishDiscovery();
+    void PublishMeterDiscovery();
+    void PublishAlarmDiscovery();
+    bool DiscoveryWanted() const;
     void PublishAlarms();
     bool RadioOnline() const;
 
