@@ -282,6 +282,21 @@ TEST(RadioSession, AutoRunConnectsTheFirstRadioHeardOnly) {
     EXPECT_EQ(t.states, (QList<State>{State::Searching, State::Connecting, State::Connected}));
 }
 
+TEST(RadioSession, ARadioNamedBySerialIsTheOneConnectedWhicheverIsHeardFirst) {
+    Session t;
+    Radio first, named;
+    t.s.OnlySerial = "B-2";
+    ASSERT_TRUE(t.s.StartDiscovery());
+    t.s.OnDiscoveryData(Announcement("First", "A-1", first.Port()));
+    EXPECT_EQ(t.s.state(), State::Searching);  // heard and listed, not connected
+    EXPECT_EQ(t.s.Radios.count(), 1);
+    t.s.OnDiscoveryData(Announcement("Named", "B-2", named.Port()));
+    EXPECT_EQ(t.s.state(), State::Connecting);
+    ASSERT_TRUE(WaitUntil([&] { return named.radio.Lines.size() == 2; }));
+    EXPECT_TRUE(first.radio.Lines.isEmpty());
+    EXPECT_EQ(t.s.ConnectedSerial(), "B-2");
+}
+
 TEST(RadioSession, TheListHoldsEachDistinctRadioOnce) {
     Session t;
     t.autoRun = false;

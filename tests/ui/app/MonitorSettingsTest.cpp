@@ -13,17 +13,12 @@
 #include <QTcpServer>
 
 #include "base/IniFile.h"
+#include "monitor/MqttPublisher.h"
 #include "monitor/StationMonitor.h"
 #include "support/MainFixture.h"
 #include "ui/dialogs/MonitorDialog.h"
 
 namespace {
-quint16 FreeTcpPort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 QByteArray Get(quint16 port) {
     QNetworkAccessManager net;
     std::unique_ptr<QNetworkReply> reply(
@@ -90,10 +85,33 @@ TEST(StationMonitoring, TheDialogRefusesWithAReasonAndTakenSettingsPublishNowAnd
     QSignalSpy closed(&m, &TMain::Closed);
     m.close();
     ASSERT_TRUE(WaitUntil([&] { return closed.count() == 1; }, 10000));
+    // Once, not once for the session and again for monitoring.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed.count(), 1);
     f.main.reset();
 
     // The next start publishes from the settings file, without the dialog.
     f.Start();
     ASSERT_NE(f.main->Monitor, nullptr);
     EXPECT_EQ(f.main->Monitor->MetricsPort(), port);
+}
+
+// A radio named for the headless program in the shared settings is not the desktop program's:
+// it publishes whichever radio it is connected to (none yet), never another's name.
+TEST(StationMonitoring, TheDesktopProgramPublishesTheRadioItIsConnectedTo) {
+    MainFixture f;
+    {
+        IniFile ini(f.settingsPath);
+        ini.Hold();
+        ini.WriteBool("Monitor", "Enabled", true);
+        ini.WriteString("Monitor", "Mqtt", "mqtt://127.0.0.1:1");  // nobody listens there
+        ini.WriteString("Monitor", "Radio", "OTHER-RADIO");
+        ASSERT_TRUE(ini.Release());
+    }
+    f.Start();
+    ASSERT_NE(f.main->Monitor, nullptr);
+    ASSERT_NE(f.main->Monitor->Publisher(), nullptr);
+    EXPECT_TRUE(f.main->Monitor->Publisher()->Serial().isEmpty());
+    EXPECT_FALSE(f.main->Monitor->Publisher()->Client().Running());
 }
