@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLineF>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,7 +38,7 @@ constexpr double LabelGap = 3.0;
 constexpr double EdgePad = 4.0;
 constexpr double NeedleWidth = 2.0;
 constexpr double HeadPen = 0.5;       // how far the head's outline reaches beyond its shape
-constexpr double NeedlePiece = 16.0;  // length of the body's pieces in its repaint area, pixels
+constexpr double NeedlePiece = 32.0;  // length of the body's pieces in its repaint area, pixels
 // Device rows of the face copied at once: fewer than the raster engine hands to its threads.
 constexpr int FaceCopyRows = 48;
 constexpr double FocusInset = 3.0;  // the focus frame, inside the face's edge
@@ -63,6 +64,54 @@ void DrawInRows(QPainter &p, const QRect &target, const QImage &image, const QPo
         p.drawImage(piece, image,
                     QRectF(QPointF(piece.topLeft() - origin) * dpr, QSizeF(piece.size()) * dpr));
     }
+}
+
+// Copies the picture's pixels under region (the widget's coordinates) straight into the image
+// the painter paints into, where that is a raster image of the same pixel layout at whole device
+// pixels: what drawImage() leaves for an opaque picture, without the raster engine's set-up of a
+// blend for each rectangle. Only within the painter's clip. False when the painter paints
+// elsewhere (a pixmap, a printer, another pixel layout, a scale other than the picture's): the
+// caller draws instead.
+bool CopyIntoDevice(QPainter &p, const QRegion &region, const QImage &picture) {
+    QPaintEngine *engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image)
+        return false;
+    const QImage &target = *static_cast<const QImage *>(engine->paintDevice());
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied ||
+        (target.format() != QImage::Format_RGB32 &&
+         target.format() != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    // Logical to device: a scale by the picture's pixel ratio and a move by whole pixels.
+    const QTransform t = p.deviceTransform();
+    const qreal dpr = picture.devicePixelRatio();
+    if (t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr) return false;
+    const QPoint origin(int(t.dx()), int(t.dy()));
+    if (origin.x() != t.dx() || origin.y() != t.dy()) return false;
+    // The region in device pixels; the scaled rectangles must fall on whole pixels.
+    QRegion device;
+    for (const QRect &r : region) {
+        const QRectF d(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr);
+        if (d.toAlignedRect() != d) return false;
+        device += d.toAlignedRect();
+    }
+    device &= picture.rect();
+    device.translate(origin);
+    if (engine->systemClip().isEmpty())
+        device &= target.rect();
+    else
+        device &= engine->systemClip();
+    // Both layouts hold a pixel in 4 bytes; the picture's pixels are all opaque. The painter's
+    // own image is written where it would draw (its pixels are not shared while it paints).
+    constexpr int Bytes = 4;
+    for (const QRect &r : device) {
+        const QRect from = r.translated(-origin);
+        for (int y = 0; y < r.height(); ++y)
+            std::memcpy(const_cast<uchar *>(target.constScanLine(r.top() + y)) + r.left() * Bytes,
+                        picture.constScanLine(from.top() + y) + from.left() * Bytes,
+                        size_t(r.width() * Bytes));
+    }
+    return true;
 }
 
 QPointF Polar(const QPointF &centre, double radius, double angleDeg) {
@@ -512,9 +561,11 @@ void LevelMeter::paintEvent(QPaintEvent *event) {
     if (face_.size() != px) rebuildFace();
     updatePicture();
     QPainter p(this);
-    // Only the picture under the area to repaint is copied.
-    for (const QRect &r : event->region())
-        DrawInRows(p, r, picture_, QPoint());
+    // Only the picture under the area to repaint is copied. Straight into the window's image
+    // only while the rim's colour, which the face starts from, leaves every pixel opaque.
+    if (colours_.gaugeRim.alpha() != 255 || !CopyIntoDevice(p, event->region(), picture_))
+        for (const QRect &r : event->region())
+            DrawInRows(p, r, picture_, QPoint());
     // Shown when the keyboard brought the focus here, as the style shows it on the other
     // controls.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {

@@ -204,6 +204,9 @@ TEST(LevelMeter, AMovingNeedleRepaintsLittleMoreThanItself) {
         ShownGauge fresh(value);
         ASSERT_TRUE(fresh.Painted());
         EXPECT_EQ(screen, fresh.Screen()) << value;
+        // On screen the picture is copied into the window's image; drawn into a pixmap it goes
+        // through the painter: the same pixels.
+        EXPECT_EQ(screen, fresh.gauge.grab().toImage().convertToFormat(screen.format())) << value;
         // Another window coming and going may repaint this one whole; that is not the needle's.
         QCoreApplication::processEvents();
         shown.regions.Restart();

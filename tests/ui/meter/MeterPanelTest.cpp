@@ -111,3 +111,17 @@ TEST(MeterPanel, ReadingsFasterThanTheFramesArePaintedOncePerFrameAndEndExact) {
     ASSERT_TRUE(WaitUntil([&] { return s.pacer->Paints() == before + 2; }));
     EXPECT_FALSE(s.pacer->Waiting());
 }
+
+TEST(MeterPanel, TheNeedleOnScreenIsTheGaugeAsDrawn) {
+    // The gauge sits inside the panel's window: its pixels land at its place there, and the
+    // needle's earlier places leave no trace.
+    Shown s;
+    ASSERT_TRUE(s.AwaitShown());
+    for (int raw : {1280, -2560, 640, 2304, 1536}) {
+        s.now += FramePacer::FrameIntervalMs;
+        s.Reading(raw);
+    }
+    LevelMeter *gauge = s.panel.LevelMeterGauge;
+    const QImage screen = ScreenOf(s.panel).copy(gauge->geometry());
+    EXPECT_EQ(screen, gauge->grab().toImage().convertToFormat(screen.format()));
+}
