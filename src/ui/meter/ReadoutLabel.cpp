@@ -33,6 +33,12 @@ void ReadoutLabel::paintEvent(QPaintEvent *event) {
 void ReadoutLabel::knowFont() {
     if (fontKnown_) return;
     raw_ = QRawFont::fromFont(font());
+    // Looked up once per font rather than at every reading: each look-up finds the font's
+    // engine again.
+    const QFontMetricsF fm(font());
+    reach_ = std::max({0.0, -fm.minLeftBearing(), -fm.minRightBearing()}) + 1.0;
+    height_ = fm.height();
+    ascent_ = fm.ascent();
     fixedPitch_ = QFontInfo(font()).fixedPitch() && raw_.isValid();
     glyphs_.fill(0);
     fontKnown_ = true;
@@ -103,8 +109,8 @@ void ReadoutLabel::HoldSize(bool hold) {
 }
 
 QRegion ReadoutLabel::changedCells(const QString &was, const QString &now) {
-    const QFontMetricsF fm(font());
-    const qreal reach = std::max({0.0, -fm.minLeftBearing(), -fm.minRightBearing()}) + 1.0;
+    knowFont();
+    const qreal reach = reach_;
     const QRect area = contentsRect();
     QRegion changed;
     qreal xWas = area.left();
@@ -138,9 +144,8 @@ bool ReadoutLabel::paintFromGlyphs(QPainter &painter) {
     const QString s = text();
     QVarLengthArray<quint32, 64> indexes(s.size());
     QVarLengthArray<QPointF, 64> positions(s.size());
-    const QFontMetricsF fm(font());
     const QRectF area = contentsRect();
-    const qreal baseline = area.top() + (area.height() - fm.height()) / 2 + fm.ascent();
+    const qreal baseline = area.top() + (area.height() - height_) / 2 + ascent_;
     qreal x = area.left();
     for (int i = 0; i < s.size(); ++i) {
         qreal advance = 0;

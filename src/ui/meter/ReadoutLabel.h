@@ -51,6 +51,10 @@ private:
     bool fontKnown_ = false;
     std::array<quint32, 256> glyphs_{};  // 0: not looked up yet or not in the face
     std::array<qreal, 256> advances_{};
+    // The font's metrics: how far a glyph may draw beyond its cell, line height and ascent.
+    qreal reach_ = 1.0;
+    qreal height_ = 0.0;
+    qreal ascent_ = 0.0;
     bool paintedFromGlyphs_ = false;
     // The width ShowText last laid the label out to, and how many characters it holds.
     QPointer<FramePacer> pacer_;
