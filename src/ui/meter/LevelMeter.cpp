@@ -74,8 +74,10 @@ void DrawInRows(QPainter &p, const QRect &target, const QImage &image, const QPo
 // caller draws instead.
 bool CopyIntoDevice(QPainter &p, const QRegion &region, const QImage &picture) {
     QPaintEngine *engine = p.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-        engine->paintDevice()->devType() != QInternal::Image)
+    // A clip of the painter's own (one that renders this widget inside another picture) is
+    // left to the painter.
+    if (p.hasClipping() || !engine || engine->type() != QPaintEngine::Raster ||
+        !engine->paintDevice() || engine->paintDevice()->devType() != QInternal::Image)
         return false;
     const QImage &target = *static_cast<const QImage *>(engine->paintDevice());
     if (picture.format() != QImage::Format_ARGB32_Premultiplied ||
