@@ -66,6 +66,16 @@ void DrawInRows(QPainter &p, const QRect &target, const QImage &image, const QPo
     }
 }
 
+// Copies rectangle r of from (device pixels) to the same-sized rectangle at at in the image
+// whose rows start at to, stride bytes apart: a plain copy of memory, row by row. Both hold a
+// pixel in 4 bytes.
+void CopyRows(const QImage &from, const QRect &r, uchar *to, qsizetype stride, const QPoint &at) {
+    constexpr int Bytes = 4;
+    for (int y = 0; y < r.height(); ++y)
+        std::memcpy(to + (at.y() + y) * stride + at.x() * Bytes,
+                    from.constScanLine(r.top() + y) + r.left() * Bytes, size_t(r.width()) * Bytes);
+}
+
 // Copies the picture's pixels under region (the widget's coordinates) straight into the image
 // the painter paints into, where that is a raster image of the same pixel layout at whole device
 // pixels: what drawImage() leaves for an opaque picture, without the raster engine's set-up of a
@@ -74,10 +84,8 @@ void DrawInRows(QPainter &p, const QRect &target, const QImage &image, const QPo
 // caller draws instead.
 bool CopyIntoDevice(QPainter &p, const QRegion &region, const QImage &picture) {
     QPaintEngine *engine = p.paintEngine();
-    // A clip of the painter's own (one that renders this widget inside another picture) is
-    // left to the painter.
-    if (p.hasClipping() || !engine || engine->type() != QPaintEngine::Raster ||
-        !engine->paintDevice() || engine->paintDevice()->devType() != QInternal::Image)
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image)
         return false;
     const QImage &target = *static_cast<const QImage *>(engine->paintDevice());
     if (picture.format() != QImage::Format_ARGB32_Premultiplied ||
@@ -99,20 +107,17 @@ bool CopyIntoDevice(QPainter &p, const QRegion &region, const QImage &picture) {
     }
     device &= picture.rect();
     device.translate(origin);
+    // The system clip holds the area being painted, and the clip of a painter that renders this
+    // widget into another picture.
     if (engine->systemClip().isEmpty())
         device &= target.rect();
     else
         device &= engine->systemClip();
-    // Both layouts hold a pixel in 4 bytes; the picture's pixels are all opaque. The painter's
-    // own image is written where it would draw (its pixels are not shared while it paints).
-    constexpr int Bytes = 4;
-    for (const QRect &r : device) {
-        const QRect from = r.translated(-origin);
-        for (int y = 0; y < r.height(); ++y)
-            std::memcpy(const_cast<uchar *>(target.constScanLine(r.top() + y)) + r.left() * Bytes,
-                        picture.constScanLine(from.top() + y) + from.left() * Bytes,
-                        size_t(r.width() * Bytes));
-    }
+    // The picture's pixels are all opaque. The painter's own image is written where it would
+    // draw (its pixels are not shared while it paints).
+    uchar *bits = const_cast<uchar *>(target.constBits());
+    for (const QRect &r : device)
+        CopyRows(picture, r.translated(-origin), bits, target.bytesPerLine(), r.topLeft());
     return true;
 }
 
@@ -463,14 +468,11 @@ void LevelMeter::updatePicture() {
     } else {
         // Where the needle was, the face comes back row by row: a plain copy of memory.
         const QRect bounds = picture_.rect();
-        const int bytesPerPixel = picture_.depth() / 8;
+        uchar *bits = picture_.bits();
         for (const QRect &r : pictureNeedle_) {
             const QRect device =
                 QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & bounds;
-            for (int y = device.top(); y <= device.bottom(); ++y)
-                std::memcpy(picture_.scanLine(y) + device.left() * bytesPerPixel,
-                            face_.constScanLine(y) + device.left() * bytesPerPixel,
-                            size_t(device.width() * bytesPerPixel));
+            CopyRows(face_, device, bits, picture_.bytesPerLine(), device.topLeft());
         }
     }
     // The needle is drawn on the picture, whose only clip is its edge: drawn straight onto the

@@ -212,3 +212,21 @@ TEST(LevelMeter, AMovingNeedleRepaintsLittleMoreThanItself) {
         shown.regions.Restart();
     }
 }
+
+TEST(LevelMeter, RenderedThroughAClippedPainterItKeepsToTheClip) {
+    // Rendered into another picture through a painter with a clip of its own, the gauge leaves
+    // whatever lies outside that clip as it was.
+    LevelMeter m;
+    m.resize(300, 200);
+    m.SetValue(40);
+    QImage img(m.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::magenta);
+    QPainter p(&img);
+    p.setClipRect(QRect(0, 0, 150, 200));
+    m.render(&p);
+    p.end();
+    EXPECT_NE(img.pixel(10, 100), QColor(Qt::magenta).rgb());
+    for (int y = 0; y < img.height(); y += 5)
+        for (int x = 150; x < img.width(); x += 5)
+            ASSERT_EQ(img.pixel(x, y), QColor(Qt::magenta).rgb()) << x << " " << y;
+}
