@@ -129,12 +129,8 @@ void BM_ShownWindowFrame(benchmark::State &state) {
         int raw = int(std::lround(dbm * 128));
         if (std::abs(raw - last) < 26) raw = last + (raw < last ? -26 : 26);
         last = raw;
-        QByteArray d(28, '\0');
-        d[14] = char(0x80);
-        d[15] = char(0x02);
-        d.append(char(0)).append(char(1));
-        d.append(char((raw >> 8) & 0xFF)).append(char(raw & 0xFF));
-        receiver.OnUdpDataIn(d, "127.0.0.1");
+        // Meter 1 (the one on show) carries raw; the others are not in the catalogue.
+        receiver.OnUdpDataIn(Datagram(raw - 1), "127.0.0.1");
     }
     // Every datagram was painted at once, and the needle followed the last one.
     if (pacer->Paints() - paintsBefore != int(state.iterations()))
