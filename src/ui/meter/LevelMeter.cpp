@@ -275,6 +275,9 @@ void LevelMeter::rebuildFace() {
     }
     face_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
     face_.setDevicePixelRatio(dpr);
+    // A new image's pixels are whatever the memory held; a rim that is not opaque is blended
+    // over them.
+    face_.fill(Qt::transparent);
     QPainter p(&face_);
     paintFace(p);
     p.end();

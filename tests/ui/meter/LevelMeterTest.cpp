@@ -5,12 +5,15 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QTest>
+#include <QWidget>
 #include <QtMath>
 
 #include "reading/GaugeScale.h"
 #include "support/PaintRegions.h"
 #include "support/TestSupport.h"
+#include "ui/common/ColorScheme.h"
 #include "ui/meter/LevelMeter.h"
 
 namespace {
@@ -229,4 +232,45 @@ TEST(LevelMeter, RenderedThroughAClippedPainterItKeepsToTheClip) {
     for (int y = 0; y < img.height(); y += 5)
         for (int x = 150; x < img.width(); x += 5)
             ASSERT_EQ(img.pixel(x, y), QColor(Qt::magenta).rgb()) << x << " " << y;
+}
+
+TEST(LevelMeter, ASeeThroughRimLetsTheWindowShowThrough) {
+    // A rim colour that is not opaque leaves the face see-through there: the gauge is drawn over
+    // what lies under it rather than copied in, and a moving needle still leaves no trace.
+    ColorScheme scheme = ColorScheme::Light();
+    scheme.gaugeRim.setAlpha(128);
+    struct Shown {
+        QWidget window;
+        LevelMeter *gauge = new LevelMeter(&window);
+        Shown(const ColorScheme &scheme, double value) {
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Window, Qt::magenta);
+            window.setPalette(palette);
+            window.setAutoFillBackground(true);
+            window.resize(326, 200);
+            gauge->setGeometry(window.rect());
+            gauge->SetColours(scheme);
+            gauge->SetMinimum(0);
+            gauge->SetMaximum(100);
+            gauge->SetValue(value);
+            window.show();
+        }
+    };
+    Shown shown(scheme, 0);
+    PaintRegions regions;
+    shown.gauge->installEventFilter(&regions);
+    ASSERT_TRUE(regions.AwaitShown(shown.window));
+    for (double value : {12.0, 50.0, 99.0, 25.0}) {
+        shown.gauge->SetValue(value);
+        ASSERT_TRUE(WaitUntil([&] { return regions.paints > 0; })) << value;
+        const QImage screen = ScreenOf(shown.window);
+        Shown fresh(scheme, value);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh.window));
+        EXPECT_EQ(screen, ScreenOf(fresh.window)) << value;
+        // Inside the rim, clear of its bevels: the magenta under it shows through.
+        const QColor rim = screen.pixelColor(4, 100);
+        EXPECT_GT(rim.red(), rim.green() + 40) << value;
+        EXPECT_GT(rim.blue(), rim.green() + 40) << value;
+        regions.Restart();
+    }
 }
