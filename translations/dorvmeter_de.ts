@@ -28,8 +28,44 @@
         <translation>Die Verzögerung darf nicht negativ sein.</translation>
     </message>
     <message>
-        <source>a value is not a number</source>
-        <translation>ein Wert ist keine Zahl</translation>
+        <source>not a number (write it with a point: 2.5)</source>
+        <translation>keine Zahl (mit Punkt schreiben: 2.5)</translation>
+    </message>
+    <message>
+        <source>not a whole number from 0 to %1</source>
+        <translation>keine ganze Zahl von 0 bis %1</translation>
+    </message>
+    <message>
+        <source>neither 0 nor 1</source>
+        <translation>weder 0 noch 1</translation>
+    </message>
+    <message>
+        <source>%1=%2 is %3</source>
+        <translation>%1=%2 ist %3</translation>
+    </message>
+    <message>
+        <source>The delay can be a day at most.</source>
+        <translation>Die Verzögerung kann höchstens einen Tag betragen.</translation>
+    </message>
+    <message>
+        <source>The deadband (%1) is as wide as the gap between the limits, so the alarm could never clear.</source>
+        <translation>Die Hysterese (%1) ist so breit wie der Abstand der Grenzen, daher könnte der Alarm nie enden.</translation>
+    </message>
+    <message>
+        <source>The deadband (%1) reaches past the meter&apos;s range (%2 to %3), so the alarm could never clear.</source>
+        <translation>Die Hysterese (%1) reicht über den Bereich des Messpunkts (%2 bis %3) hinaus, daher könnte der Alarm nie enden.</translation>
+    </message>
+    <message>
+        <source>the section&apos;s name is not Alarm and a number from 1</source>
+        <translation>der Name des Abschnitts ist nicht Alarm mit einer Zahl ab 1</translation>
+    </message>
+    <message>
+        <source>%1 sections are named %2</source>
+        <translation>%1 Abschnitte heißen %2</translation>
+    </message>
+    <message>
+        <source>more than %1 rules</source>
+        <translation>mehr als %1 Regeln</translation>
     </message>
 </context>
 <context>
@@ -89,6 +125,46 @@
     <message>
         <source>Cleared, not acknowledged</source>
         <translation>Beendet, nicht quittiert</translation>
+    </message>
+    <message>
+        <source>, radio lost</source>
+        <translation>, Funkgerät verloren</translation>
+    </message>
+    <message>
+        <source>, no data since %1</source>
+        <translation>, keine Daten seit %1</translation>
+    </message>
+    <message>
+        <source>, no data</source>
+        <translation>, keine Daten</translation>
+    </message>
+    <message>
+        <source> (raised before the program ended, not acknowledged)</source>
+        <translation> (vor dem Programmende ausgelöst, nicht quittiert)</translation>
+    </message>
+    <message>
+        <source>Alarm cleared before the program ended, not acknowledged: %1 %2 from %3</source>
+        <translation>Alarm vor dem Programmende beendet, nicht quittiert: %1 %2 ab %3</translation>
+    </message>
+    <message>
+        <source>Not watched: %1</source>
+        <translation>Nicht überwacht: %1</translation>
+    </message>
+    <message>
+        <source>Shelved until %1</source>
+        <translation>Zurückgestellt bis %1</translation>
+    </message>
+    <message>
+        <source>Shelved until the program ends</source>
+        <translation>Zurückgestellt bis zum Programmende</translation>
+    </message>
+    <message>
+        <source>ALARM raised before the program ended, not acknowledged</source>
+        <translation>ALARM vor dem Programmende ausgelöst, nicht quittiert</translation>
+    </message>
+    <message>
+        <source>Cleared before the program ended, not acknowledged</source>
+        <translation>Vor dem Programmende beendet, nicht quittiert</translation>
     </message>
 </context>
 <context>
@@ -452,6 +528,10 @@
         <source>No data since %1</source>
         <translation>Keine Daten seit %1</translation>
     </message>
+    <message>
+        <source>The alarm journal cannot be written: %1</source>
+        <translation>Das Alarmprotokoll kann nicht geschrieben werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>TAlarmList</name>
@@ -535,6 +615,30 @@
             <numerusform>Kein Alarm: %n Regel überwacht</numerusform>
             <numerusform>Kein Alarm: %n Regeln überwachen</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>S&amp;helve</source>
+        <translation>&amp;Zurückstellen</translation>
+    </message>
+    <message>
+        <source>For &amp;15 Minutes</source>
+        <translation>Für &amp;15 Minuten</translation>
+    </message>
+    <message>
+        <source>For an &amp;Hour</source>
+        <translation>Für eine &amp;Stunde</translation>
+    </message>
+    <message>
+        <source>Until the Program &amp;Ends</source>
+        <translation>Bis zum Programm&amp;ende</translation>
+    </message>
+    <message>
+        <source>&amp;Return to Service</source>
+        <translation>&amp;Wieder in Betrieb</translation>
+    </message>
+    <message>
+        <source>radio lost</source>
+        <translation>Funkgerät verloren</translation>
     </message>
 </context>
 <context>
@@ -689,6 +793,10 @@
     <message>
         <source>The rules hold until the program ends, but the settings file could not be written.</source>
         <translation>Die Regeln gelten bis zum Programmende, aber die Einstellungsdatei konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Not watched: %1</source>
+        <translation>Nicht überwacht: %1</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 
 #include "alarms/AlarmEngine.h"
 #include "alarms/AlarmRule.h"
+#include "alarms/AlarmWords.h"
 #include "base/CommandLine.h"
 #include "base/IniFile.h"
 #include "base/Settings.h"
@@ -90,7 +91,21 @@ int main(int argc, char **argv) {
     // The alarm rules of the settings file, published as they change; no journal file here:
     // the broker carries the events.
     AlarmEngine alarms(session, QString());
-    alarms.SetRules(LoadAlarmRules(ini));
+    alarms.SetRules(LoadAlarmRules(ini));  // sections it cannot use are logged and left alone
+    // The alarm that asks most, said when it changes: the same choice as the desktop's title.
+    QString alarmSummary;
+    QObject::connect(&alarms, &AlarmEngine::Changed, &alarms, [&alarms, &alarmSummary] {
+        const QList<int> asking = alarms.Asking();
+        const QString now = asking.isEmpty()
+                                ? QString()
+                                : QStringLiteral("%1 (%2 asking)")
+                                      .arg(AlarmSentence(alarms.Rules()[asking.first()],
+                                                         alarms.StatusOf(asking.first())))
+                                      .arg(asking.size());
+        if (now == alarmSummary) return;
+        alarmSummary = now;
+        qCInfo(lcDaemon).noquote() << (now.isEmpty() ? QStringLiteral("no alarm asks") : now);
+    });
 
     StationMonitor monitor(session, &alarms);
     QString why;

@@ -1,6 +1,7 @@
 // The alarm's states through tables of readings on a clock of the test's own.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
@@ -125,53 +126,142 @@ TEST(AlarmMachine, ARuleChangedWhileRaisedJudgesByTheNewRuleAndIsNeverLostUnseen
     EXPECT_EQ(off.State(), S::Normal);
 }
 
-TEST(AlarmRule, ChecksAndKeepsTheRulesInTheSettingsFile) {
-    // What is refused, and why.
+TEST(AlarmRule, RefusesRulesThatCannotWorkAndSaysWhy) {
     const struct {
         AlarmRule rule;
-        const char *says;
-    } refused[] = {
-        {Swr(2.0, 3.0), "lower limit"},   {Swr(2.5, {}, 0.2, -1), "delay"},
-        {Swr(2.5, {}, -0.1), "deadband"}, {Swr({}, {}), "upper limit, a lower limit"},
-        {AlarmRule{}, "meter"},
+        std::optional<MeterRange> range;
+        const char *says;  // nullptr: kept
+    } cases[] = {
+        {Swr(2.0, 3.0), {}, "lower limit"},
+        {Swr(2.5, {}, 0.2, -1), {}, "delay"},
+        {Swr(2.5, {}, 0.2, MaxAlarmDelayMs + 1), {}, "delay"},
+        {Swr(2.5, {}, -0.1), {}, "deadband"},
+        {Swr({}, {}), {}, "upper limit, a lower limit"},
+        {AlarmRule{}, {}, "meter"},
+        // A deadband that keeps the alarm from ever clearing: as wide as the gap between the
+        // limits, or reaching past the meter's range (SWR goes no lower than 1).
+        {Swr(3.0, 3.0), {}, "never clear"},
+        {Swr(2.5, 1.5, 1.0), {}, "never clear"},
+        {Swr(2.5, {}, 5.0), MeterRange{1.0, 999.0}, "never clear"},
+        {Swr({}, 11.5, 990.0), MeterRange{1.0, 999.0}, "never clear"},
+        {Swr(2.5), {}, nullptr},
+        {Swr(3.0, 3.0, 0.0), {}, nullptr},
+        {Swr(2.5, 1.5, 0.9), {}, nullptr},
+        {Swr(2.5, {}, 5.0), {}, nullptr},  // the range unknown: it may clear
+        {Swr(2.5, {}, 1.4), MeterRange{1.0, 999.0}, nullptr},
     };
-    for (const auto &c : refused)
-        EXPECT_TRUE(ValidateAlarmRule(c.rule).contains(QLatin1String(c.says)))
-            << ValidateAlarmRule(c.rule).toStdString();
-    EXPECT_TRUE(ValidateAlarmRule(Swr(2.5)).isEmpty());
-    EXPECT_TRUE(ValidateAlarmRule(Swr(3.0, 3.0)).isEmpty());
+    for (const auto &c : cases) {
+        const QString why = ValidateAlarmRule(c.rule, c.range);
+        if (c.says)
+            EXPECT_TRUE(why.contains(QLatin1String(c.says))) << c.says << ": " << why.toStdString();
+        else
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+}
 
+TEST(AlarmRule, ReadsEverySectionStrictlyAndRefusesWhatItCannotUse) {
+    // A section's lines after "[AlarmN]", and the word its refusal must carry (nullptr: kept).
+    const struct {
+        const char *lines;
+        const char *says;
+    } cases[] = {
+        {"Source=TX\nName=SWR\nNumber=3\nAbove=2.5\nDeadband=0.2\nDelayMs=1000\n", nullptr},
+        {"Source=TX\nName=SWR\nAbove=2.5\n", nullptr},  // keys left out take their defaults
+        {"Source=TX\nName=SWR\nAbove=2,5\n", "Above=2,5"},
+        {"Source=TX\nName=SWR\nAbove=nan\n", "Above=nan"},
+        {"Source=TX\nName=SWR\nAbove=inf\n", "Above=inf"},
+        {"Source=TX\nName=SWR\nAbove=2.5\nDelayMs=abc\n", "DelayMs=abc"},
+        {"Source=TX\nName=SWR\nAbove=2.5\nDelayMs=10^12\n", "DelayMs=10^12"},
+        {"Source=TX\nName=SWR\nAbove=2.5\nDelayMs=1000000000000\n", "DelayMs"},
+        {"Source=TX\nName=SWR\nAbove=2.5\nDelayMs=-5\n", "DelayMs=-5"},
+        {"Source=TX\nName=SWR\nAbove=2.5\nDeadband=x\n", "Deadband=x"},
+        {"Source=TX\nName=SWR\nAbove=2.5\nSound=yes\n", "Sound=yes"},
+        {"Source=TX\nName=SWR\nAbove=2.5\nEnabled=2\n", "Enabled=2"},
+        {"Source=TX\nName=SWR\nAbove=1.5\nBelow=2.5\n", "lower limit"},
+    };
+    for (const auto &c : cases) {
+        IniFile ini;
+        ini.SetContent(QByteArray("[Alarm4]\n") + c.lines);
+        QList<RefusedAlarmRule> refused;
+        const QList<AlarmRule> rules = LoadAlarmRules(ini, &refused);
+        if (!c.says) {
+            ASSERT_EQ(rules.size(), 1) << c.lines;
+            EXPECT_EQ(rules[0].Id, 4);
+            EXPECT_TRUE(refused.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(rules.isEmpty()) << c.lines;
+        ASSERT_EQ(refused.size(), 1) << c.lines;
+        EXPECT_EQ(refused[0].Id, 4);
+        EXPECT_TRUE(refused[0].Why.contains(QLatin1String(c.says)))
+            << c.says << ": " << refused[0].Why.toStdString();
+    }
+}
+
+TEST(AlarmRule, GappedDuplicateAndRefusedSectionsSurviveASaveByteForByte) {
     QTemporaryDir dir;
-    IniFile ini(dir.filePath("dorvmeter.ini"));
-    // The form of the file: a key left out takes its default; a bad rule is left out.
-    ini.WriteString("Alarm1", "Source", "TX");
-    ini.WriteString("Alarm1", "Name", "SWR");
-    ini.WriteString("Alarm1", "Number", "0");
-    ini.WriteString("Alarm1", "Above", "2.5");
-    ini.WriteString("Alarm1", "Below", "");
-    ini.WriteString("Alarm1", "Deadband", "0.2");
-    ini.WriteString("Alarm1", "DelayMs", "1000");
-    ini.WriteString("Alarm2", "Source", "RAD");
-    ini.WriteString("Alarm2", "Name", "+13.8A");
-    ini.WriteString("Alarm2", "Below", "not a number");
-    ini.WriteString("Alarm3", "Source", "TX");
-    ini.WriteString("Alarm3", "Name", "PATEMP");
-    ini.WriteString("Alarm3", "Number", "4");
-    ini.WriteString("Alarm3", "Stale", "1");
-    ini.WriteString("Alarm3", "Sound", "0");
-    const QList<AlarmRule> rules = LoadAlarmRules(ini);
-    ASSERT_EQ(rules.size(), 2);
-    EXPECT_EQ(rules[0], Swr(2.5));
-    EXPECT_TRUE(rules[1].Stale);
-    EXPECT_FALSE(rules[1].Sound);
-    EXPECT_TRUE(rules[1].Enabled);
-    EXPECT_FALSE(rules[1].Above.has_value());
-    // Saved and read back alike, the sections renumbered from 1.
+    const QString path = dir.filePath("dorvmeter.ini");
+    const QByteArray refusedSection =
+        "[Alarm3]\r\nSource=TX\r\nName=SWR\r\nAbove=2.5\r\n"
+        "DelayMs=abc\r\n\r\n";
+    const QByteArray duplicates =
+        "[Alarm7]\r\nSource=TX\r\nName=SWR\r\nAbove = 3\r\n\r\n"
+        "[Config]\r\nAutoRun=1\r\n\r\n"
+        "[alarm7]\r\nSource=RAD\r\nName=+13.8A\r\nBelow=11.5\r\n\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Alarm1]\r\nSource=TX\r\nName=SWR\r\nNumber=3\r\nAbove=2.5\r\n\r\n" +
+                refusedSection + "[Alarm6]\r\nSource=TX\r\nName=PATEMP\r\nAbove=70\r\n\r\n" +
+                duplicates);
+    }
+    IniFile ini(path);
+    QList<RefusedAlarmRule> refused;
+    QList<AlarmRule> rules = LoadAlarmRules(ini, &refused);
+    ASSERT_EQ(rules.size(), 2);  // the rule after the gap is read
+    EXPECT_EQ(rules[0].Id, 1);
+    EXPECT_EQ(rules[1].Id, 6);
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_EQ(refused[0].Id, 3);
+    EXPECT_EQ(refused[1].Id, 7);
+    EXPECT_TRUE(refused[1].Why.contains(QLatin1String("2 sections")));
+
+    // The rules dialog's save: rule 1 removed, rule 6 changed, a new rule added.
+    rules.removeFirst();
+    rules[0].Above = 75.0;
+    AlarmRule added = Swr(2.0);
+    rules.append(added);
     ASSERT_TRUE(SaveAlarmRules(ini, rules));
-    EXPECT_FALSE(ini.HasSection("Alarm3"));
-    IniFile again(dir.filePath("dorvmeter.ini"));
-    EXPECT_EQ(LoadAlarmRules(again), rules);
-    EXPECT_EQ(again.ReadString("Alarm1", "Below", "x"), "");
+    EXPECT_EQ(rules[0].Id, 6);
+    EXPECT_EQ(rules[1].Id, 8);  // above every section's number, refused ones too
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray now = f.readAll();
+    EXPECT_TRUE(now.contains(refusedSection)) << now.toStdString();
+    EXPECT_TRUE(now.contains(duplicates)) << now.toStdString();
+    EXPECT_FALSE(now.contains("[Alarm1]"));
+    IniFile again(path);
+    QList<RefusedAlarmRule> stillRefused;
+    const QList<AlarmRule> back = LoadAlarmRules(again, &stillRefused);
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].Id, 6);
+    EXPECT_EQ(back[0].Above, 75.0);
+    EXPECT_EQ(back[1].Id, 8);
+    EXPECT_EQ(back[1], added);
+    EXPECT_EQ(stillRefused.size(), 2);
+}
+
+TEST(AlarmRule, RulesBeyondTheLimitAreRefusedNotDropped) {
+    QByteArray text;
+    for (int n = 1; n <= MaxAlarmRules + 3; ++n)
+        text += "[Alarm" + QByteArray::number(n * 2) + "]\nSource=TX\nName=SWR\nAbove=2.5\n";
+    IniFile ini;
+    ini.SetContent(text);
+    QList<RefusedAlarmRule> refused;
+    EXPECT_EQ(LoadAlarmRules(ini, &refused).size(), MaxAlarmRules);
+    ASSERT_EQ(refused.size(), 3);
+    EXPECT_EQ(refused.last().Id, (MaxAlarmRules + 3) * 2);
 }
 
 TEST(AlarmJournal, EveryLineIsWholeAndSaysWhatHappened) {

@@ -223,8 +223,9 @@ TEST(IniFile, BlanksAndNulAroundLinesAreNotPartOfThem) {
     EXPECT_EQ(s->FontSize, 30);
     EXPECT_FALSE(s->AutoRun);
     ASSERT_TRUE(s.Set(SettingKey::HoldTime, 4));
+    // A line the program did not change stays as written between its ends.
     EXPECT_EQ(ReadFileBytes(path),
-              QByteArray("[Config]\r\nFontSize=30\r\nAutoRun=0\r\nHoldTime=4\r\n\r\n"));
+              QByteArray("[Config]\r\nFontSize=30\r\nAutoRun = 0\r\nHoldTime=4\r\n\r\n"));
     EXPECT_FALSE(QFileInfo::exists(path + ".bak"));  // nothing was dropped
 }
 

@@ -297,6 +297,7 @@ TEST(Metrics, ThePageFollowsPrometheusRulesAndPromtoolFindsNothing) {
     swr.Name = "SWR";
     swr.Number = "3";
     swr.Above = 2.5;
+    swr.Id = 7;  // its section's number, whatever its place
     alarms.SetRules({swr});
     // Forward power 47 dBm (50 W), SWR 1.5, supply 13.8 V, fan 1200 RPM, NR/ANF -90 dBm.
     s.Send({{19, 47 * 128}, {21, 192}, {16, int(13.8 * 256)}, {18, 1200}, {25, -90 * 128}});
@@ -318,7 +319,7 @@ TEST(Metrics, ThePageFollowsPrometheusRulesAndPromtoolFindsNothing) {
     EXPECT_TRUE(page.contains("dorvmeter_datagrams_received_total{radio=\"1111-2222\"} 3\n"));
     EXPECT_TRUE(page.contains("dorvmeter_radio_connected{radio=\"1111-2222\"} 1\n"));
     EXPECT_TRUE(
-        page.contains("dorvmeter_alarm_active{radio=\"1111-2222\",rule=\"1\",source=\"TX\","
+        page.contains("dorvmeter_alarm_active{radio=\"1111-2222\",rule=\"7\",source=\"TX\","
                       "name=\"SWR\",number=\"3\"} 0\n"));
     EXPECT_TRUE(page.contains("dorvmeter_build_info{version=\""));
     // One family per quantity: each TYPE line once.

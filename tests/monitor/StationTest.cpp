@@ -179,7 +179,7 @@ TEST(Station, RetainedDiscoveryLiveValuesAtThePeriodAndPrometheusGetsTheForwardP
     // An alarm rule that holds at once: the supply is always below 100 V.
     QFile ini(s.dir.filePath("dorvmeterd.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Alarm1]\r\nSource=RAD\r\nName=+13.8A\r\nNumber=334\r\nBelow=100\r\n");
+    ini.write("[Alarm4]\r\nSource=RAD\r\nName=+13.8A\r\nNumber=334\r\nBelow=100\r\n");
     ini.close();
     s.StartDaemon();
     ASSERT_TRUE(s.StatusReads("online"));
@@ -202,7 +202,7 @@ TEST(Station, RetainedDiscoveryLiveValuesAtThePeriodAndPrometheusGetsTheForwardP
               QStringLiteral("dorvmeter/%1/meter/RAD/%2B13.8A/334").arg(Serial));
     EXPECT_EQ(supply["device_class"].toString(), "voltage");
     const QByteArray alarmConfig =
-        QByteArray("homeassistant/binary_sensor/dorvmeter_") + Serial + "/alarm_1/config";
+        QByteArray("homeassistant/binary_sensor/dorvmeter_") + Serial + "/alarm_4/config";
     EXPECT_EQ(Json(configs.Last(alarmConfig))["device_class"].toString(), "problem");
 
     // Home Assistant coming back online gets every config again.
@@ -215,7 +215,7 @@ TEST(Station, RetainedDiscoveryLiveValuesAtThePeriodAndPrometheusGetsTheForwardP
     EXPECT_FALSE(configs.messages.last().retained);  // sent now, not kept from before
 
     // The alarm's state, retained.
-    Subscriber alarm(s.broker.port, {QStringLiteral("dorvmeter/%1/alarm/1").arg(Serial)});
+    Subscriber alarm(s.broker.port, {QStringLiteral("dorvmeter/%1/alarm/4").arg(Serial)});
     ASSERT_TRUE(WaitUntil([&] { return !alarm.messages.isEmpty(); }, 5000));
     EXPECT_TRUE(alarm.messages.first().retained);
     const QJsonObject raised = Json(alarm.messages.first().payload);

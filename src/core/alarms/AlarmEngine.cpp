@@ -1,17 +1,55 @@
 #include "alarms/AlarmEngine.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
+#include <QSet>
+#include <algorithm>
 
+#include "base/AtomicFile.h"
 #include "radio/RadioSession.h"
 #include "reading/Freshness.h"
 
 Q_LOGGING_CATEGORY(lcAlarms, "dorv.alarms")
 
+namespace {
+// What the kept alarms are read back with: words, not enum numbers, so the file stays readable
+// and a newer build's states are refused rather than misread.
+const char *StateKey(AlarmState s) {
+    return s == AlarmState::Raised ? "raised" : s == AlarmState::Cleared ? "cleared" : "";
+}
+const char *ConditionKey(AlarmCondition c) {
+    switch (c) {
+        case AlarmCondition::Above:
+            return "above";
+        case AlarmCondition::Below:
+            return "below";
+        case AlarmCondition::Silent:
+            return "silent";
+        case AlarmCondition::None:
+            break;
+    }
+    return "";
+}
+std::optional<AlarmCondition> ConditionOf(const QString &word) {
+    for (AlarmCondition c : {AlarmCondition::Above, AlarmCondition::Below, AlarmCondition::Silent})
+        if (word == QLatin1String(ConditionKey(c))) return c;
+    return std::nullopt;
+}
+// The most kept alarms read back: the file holds at most one per rule.
+constexpr qint64 MaxKeptBytes = 4 * 1024 * 1024;
+}  // namespace
+
 AlarmEngine::AlarmEngine(RadioSession &session, const QString &journalPath, QObject *parent)
     : QObject(parent),
       session_(session),
       journal_(journalPath),
-      journalled_(!journalPath.isEmpty()) {
+      journalled_(!journalPath.isEmpty()),
+      statePath_(journalPath.isEmpty() ? QString() : StatePath(journalPath)) {
     clock_.start();
     ClockMs = [this] { return clock_.elapsed(); };
     check_.setInterval(CheckMs);
@@ -25,72 +63,122 @@ AlarmEngine::~AlarmEngine() {
     session_.Stream.Unwatch(this);
 }
 
-void AlarmEngine::SetRules(const QList<AlarmRule> &rules) {
+QString AlarmEngine::StatePath(const QString &journalPath) {
+    return QFileInfo(journalPath).dir().filePath(QStringLiteral("alarms-asking.json"));
+}
+
+int AlarmEngine::IndexOf(int id) const {
+    for (int i = 0; i < rules_.size(); ++i)
+        if (rules_[i].Id == id) return i;
+    return -1;
+}
+
+void AlarmEngine::SetRules(const QList<AlarmRule> &given) {
+    // Rules without a number (not from the settings file) take the next free ones.
+    QList<AlarmRule> rules = given;
+    int last = 0;
+    QSet<int> ids;
+    for (const AlarmRule &r : rules)
+        last = std::max(last, r.Id);
+    for (AlarmRule &r : rules) {
+        if (r.Id <= 0 || ids.contains(r.Id)) r.Id = ++last;
+        ids.insert(r.Id);
+    }
+    QHash<int, int> before;
+    for (int i = 0; i < rules_.size(); ++i)
+        before.insert(rules_[i].Id, i);
     std::vector<std::unique_ptr<Alarm>> next;
-    for (int i = 0; i < rules.size(); ++i) {
+    for (const AlarmRule &r : std::as_const(rules)) {
         std::unique_ptr<Alarm> a;
-        // The alarm at the same place keeps its state when it watches the same meter.
-        if (i < int(alarms_.size()) && alarms_[i] && rules_[i].SameMeter(rules[i]))
-            a = std::move(alarms_[i]);
+        // The alarm of the same rule keeps its state while it watches the same meter.
+        const int was = before.value(r.Id, -1);
+        if (was >= 0 && alarms_[size_t(was)] && rules_[was].SameMeter(r))
+            a = std::move(alarms_[size_t(was)]);
         else
             a = std::make_unique<Alarm>();
-        a->machine.SetRule(rules[i]);
+        a->machine.SetRule(r);
         next.push_back(std::move(a));
     }
     // An alarm that goes while it asks for the operator leaves a line saying so.
     for (size_t i = 0; i < alarms_.size(); ++i) {
         if (!alarms_[i] || alarms_[i]->machine.State() == AlarmState::Normal) continue;
-        if (journalled_)
-            journal_.Append(Now(), int(i) + 1, rules_[int(i)], AlarmEvent::Cleared,
-                            alarms_[i]->hasValue ? std::optional(alarms_[i]->value) : std::nullopt,
-                            alarms_[i]->machine.Limit());
+        if (journalled_ &&
+            !journal_.Append(Now(), rules_[int(i)].Id, rules_[int(i)], AlarmEvent::Cleared,
+                             alarms_[i]->hasValue ? std::optional(alarms_[i]->value) : std::nullopt,
+                             alarms_[i]->machine.Limit()))
+            qCWarning(lcAlarms) << "the journal missed a removed rule's alarm";
     }
     alarms_ = std::move(next);
     rules_ = rules;
     Bind();
+    if (!restoredOnce_) {
+        restoredOnce_ = true;
+        RestoreKept();
+    }
     if (alarms_.empty())
         check_.stop();
     else if (!check_.isActive())
         check_.start();
     Check();
+    SaveKept();
     emit Changed();
 }
 
 void AlarmEngine::Bind() {
     session_.Stream.Unwatch(this);
+    byMeter_.clear();
     const MeterTable &table = session_.Meters;
+    // One pass over the table, however many rules.
+    QHash<QByteArray, int> wanted;
+    const auto key = [](QByteArrayView s, QByteArrayView n, QByteArrayView num) {
+        return s.toByteArray() + '\0' + n.toByteArray() + '\0' + num.toByteArray();
+    };
+    for (const AlarmRule &r : std::as_const(rules_))
+        wanted.insert(key(r.Source, r.Name, r.Number), 0);
+    for (int m = 1; m < table.count() && !wanted.isEmpty(); ++m) {
+        const TMeterRec &rec = table[m];
+        const auto it = wanted.find(key(rec.Source.view(), rec.Name.view(), rec.Number.view()));
+        if (it != wanted.end() && *it == 0) *it = m;
+    }
     for (size_t i = 0; i < alarms_.size(); ++i) {
         Alarm &a = *alarms_[i];
         const AlarmRule &r = rules_[int(i)];
-        int found = 0;
-        for (int m = 1; m < table.count() && !found; ++m)
-            if (table[m].Source == r.Source && table[m].Name == r.Name &&
-                table[m].Number == r.Number)
-                found = m;
+        const int found = wanted.value(key(r.Source, r.Name, r.Number));
         if (found != a.meter) {
             // Another entry: its values count from now on.
             a.meter = found;
             a.arrivals = found ? table[found].Arrivals : 0;
             a.lastValueMs = ClockMs();
         }
-        if (found) session_.Stream.Watch(found, this);
+        a.refused.clear();
+        if (found) {
+            const TMeterRec &rec = table[found];
+            a.refused = ValidateAlarmRule(r, MeterRange{double(rec.Low), double(rec.High)});
+            if (!a.refused.isEmpty())
+                qCWarning(lcAlarms) << "alarm rule" << r.Id << "not watched:" << a.refused;
+            byMeter_[found].append(int(i));
+            session_.Stream.Watch(found, this);
+        }
     }
 }
 
 void AlarmEngine::MeterUpdated(int meter) {
+    const auto on = byMeter_.constFind(meter);
+    if (on == byMeter_.constEnd()) return;
     const MeterTable &table = session_.Meters;
     if (!table.contains(meter)) return;
     const TMeterRec &rec = table[meter];
     const double scale = rec.Scale != 0.0 ? rec.Scale : 1.0;
     const double value = rec.RawValue / scale;
-    for (size_t i = 0; i < alarms_.size(); ++i) {
-        Alarm &a = *alarms_[i];
-        if (a.meter != meter) continue;
+    for (const int i : *on) {
+        Alarm &a = *alarms_[size_t(i)];
         a.value = value;
         a.hasValue = true;
         a.arrivals = rec.Arrivals;
         a.lastValueMs = ClockMs();
-        StepAlarm(int(i));
+        a.lastValueAt.reset();
+        a.dataLostTold = false;
+        StepAlarm(i);
     }
 }
 
@@ -107,39 +195,83 @@ AlarmInput AlarmEngine::InputOf(int i) const {
     return in;
 }
 
+bool AlarmEngine::DataLost(int i) const {
+    return session_.state() == RadioSession::State::Lost || InputOf(i).silent;
+}
+
 void AlarmEngine::StepAlarm(int i) {
     Alarm &a = *alarms_[size_t(i)];
-    const std::optional<AlarmEvent> e = a.machine.Step(InputOf(i), ClockMs());
-    if (e) Record(i, *e);
+    if (a.shelved || !a.refused.isEmpty()) return;
+    const AlarmInput in = InputOf(i);
+    // An alarm that holds stands as it was while its value is unknown (kept from the last run,
+    // no value yet), unless silence is what it watches for.
+    const bool unknown = !in.hasValue && !(a.machine.Rule().Stale && in.silent);
+    if (!(unknown && a.machine.Active())) {
+        if (const std::optional<AlarmEvent> e = a.machine.Step(in, ClockMs())) Record(i, *e);
+    }
+    // An alarm that asks shows its value as current only while values come; the journal says
+    // once that they stopped.
+    if (a.machine.State() != AlarmState::Normal && !a.dataLostTold && DataLost(i)) {
+        a.dataLostTold = true;
+        if (!a.lastValueAt && a.hasValue) a.lastValueAt = Now().addMSecs(a.lastValueMs - ClockMs());
+        Record(i, AlarmEvent::DataLost);
+    }
 }
 
 void AlarmEngine::Check() {
-    for (int i = 0; i < int(alarms_.size()); ++i)
+    const qint64 now = ClockMs();
+    for (int i = 0; i < int(alarms_.size()); ++i) {
+        Alarm &a = *alarms_[size_t(i)];
+        if (a.shelved && a.shelvedUntilMs && now >= *a.shelvedUntilMs) Unshelve(i);
         StepAlarm(i);
+    }
     if (!alarms_.empty()) emit Looked();
+}
+
+void AlarmEngine::Journal(int i, AlarmEvent event) {
+    if (!journalled_) return;
+    const Alarm &a = *alarms_[size_t(i)];
+    const AlarmRule &r = rules_[i];
+    const std::optional<double> limit =
+        event == AlarmEvent::Shelved || event == AlarmEvent::Unshelved ? std::nullopt
+                                                                       : a.machine.Limit();
+    if (journal_.Append(Now(), r.Id, r, event, a.hasValue ? std::optional(a.value) : std::nullopt,
+                        limit)) {
+        journalFailing_ = false;
+    } else if (!journalFailing_) {
+        journalFailing_ = true;
+        emit JournalFailed(journal_.Error());
+    }
 }
 
 void AlarmEngine::Record(int i, AlarmEvent event) {
     Alarm &a = *alarms_[size_t(i)];
-    const AlarmRule &r = rules_[i];
     const QDateTime now = Now();
     switch (event) {
         case AlarmEvent::Raised:
             a.raisedAt = now;
             a.clearedAt.reset();
             a.acknowledgedAt.reset();
+            a.restored = false;
+            a.dataLostTold = false;
             break;
         case AlarmEvent::Cleared:
             a.clearedAt = now;
             break;
         case AlarmEvent::Acknowledged:
             a.acknowledgedAt = now;
+            a.restored = false;
+            break;
+        case AlarmEvent::Shelved:
+        case AlarmEvent::Unshelved:
+        case AlarmEvent::DataLost:
+        case AlarmEvent::Restored:
             break;
     }
-    qCInfo(lcAlarms) << "alarm" << i + 1 << r.MeterText() << AlarmJournal::EventName(event);
-    if (journalled_)
-        journal_.Append(now, i + 1, r, event, a.hasValue ? std::optional(a.value) : std::nullopt,
-                        a.machine.Limit());
+    qCInfo(lcAlarms) << "alarm" << rules_[i].Id << rules_[i].MeterText()
+                     << AlarmJournal::EventName(event);
+    Journal(i, event);
+    SaveKept();
     emit Event(i, event);
     emit Changed();
 }
@@ -155,6 +287,31 @@ void AlarmEngine::AcknowledgeAll() {
         Acknowledge(i);
 }
 
+void AlarmEngine::Shelve(int i, std::optional<qint64> forMs) {
+    if (i < 0 || i >= int(alarms_.size())) return;
+    Alarm &a = *alarms_[size_t(i)];
+    a.shelved = true;
+    a.shelvedUntilMs = forMs ? std::optional(ClockMs() + *forMs) : std::nullopt;
+    a.shelvedUntil = forMs ? std::optional(Now().addMSecs(*forMs)) : std::nullopt;
+    // Out of service: what it said is the operator's now; it is judged afresh when it returns.
+    a.machine = AlarmMachine(rules_[i]);
+    a.raisedAt.reset();
+    a.clearedAt.reset();
+    a.acknowledgedAt.reset();
+    a.restored = false;
+    Record(i, AlarmEvent::Shelved);
+}
+
+void AlarmEngine::Unshelve(int i) {
+    if (i < 0 || i >= int(alarms_.size()) || !alarms_[size_t(i)]->shelved) return;
+    Alarm &a = *alarms_[size_t(i)];
+    a.shelved = false;
+    a.shelvedUntilMs.reset();
+    a.shelvedUntil.reset();
+    Record(i, AlarmEvent::Unshelved);
+    StepAlarm(i);
+}
+
 AlarmEngine::Status AlarmEngine::StatusOf(int i) const {
     Status s;
     if (i < 0 || i >= int(alarms_.size())) return s;
@@ -168,29 +325,134 @@ AlarmEngine::Status AlarmEngine::StatusOf(int i) const {
     s.raisedAt = a.raisedAt;
     s.clearedAt = a.clearedAt;
     s.acknowledgedAt = a.acknowledgedAt;
+    s.radioLost = session_.state() == RadioSession::State::Lost;
+    s.noData = !s.radioLost && InputOf(i).silent;
+    if (s.radioLost || s.noData) {
+        s.lastValueAt = a.lastValueAt;
+        if (!s.lastValueAt && a.hasValue) s.lastValueAt = Now().addMSecs(a.lastValueMs - ClockMs());
+    }
+    s.restored = a.restored;
+    s.shelved = a.shelved;
+    s.shelvedUntil = a.shelvedUntil;
+    s.refused = a.refused;
     return s;
 }
 
-int AlarmEngine::MostSevere(const AlarmRule *meter) const {
-    int best = -1;
-    int bestRank = 0;
+QList<int> AlarmEngine::Asking(const AlarmRule *meter) const {
+    QList<int> asking;
     for (int i = 0; i < int(alarms_.size()); ++i) {
         if (meter && !rules_[i].SameMeter(*meter)) continue;
-        const AlarmState st = alarms_[size_t(i)]->machine.State();
-        const int rank = st == AlarmState::Raised         ? 3
-                         : st == AlarmState::Cleared      ? 2
-                         : st == AlarmState::Acknowledged ? 1
-                                                          : 0;
-        if (rank > bestRank) {
-            bestRank = rank;
-            best = i;
-        }
+        const Alarm &a = *alarms_[size_t(i)];
+        if (a.shelved || a.machine.State() == AlarmState::Normal) continue;
+        asking.append(i);
     }
-    return best;
+    const auto rank = [](AlarmState s) {
+        return s == AlarmState::Raised ? 0 : s == AlarmState::Cleared ? 1 : 2;
+    };
+    std::stable_sort(asking.begin(), asking.end(), [&](int x, int y) {
+        const Alarm &a = *alarms_[size_t(x)];
+        const Alarm &b = *alarms_[size_t(y)];
+        const int ra = rank(a.machine.State());
+        const int rb = rank(b.machine.State());
+        if (ra != rb) return ra < rb;
+        // The oldest first; one without a time (kept from an unreadable file) last.
+        if (a.raisedAt && b.raisedAt) return *a.raisedAt < *b.raisedAt;
+        return a.raisedAt.has_value() && !b.raisedAt.has_value();
+    });
+    return asking;
+}
+
+int AlarmEngine::MostSevere(const AlarmRule *meter) const {
+    const QList<int> asking = Asking(meter);
+    return asking.isEmpty() ? -1 : asking.first();
 }
 
 bool AlarmEngine::SoundWanted() const {
     for (int i = 0; i < int(alarms_.size()); ++i)
-        if (rules_[i].Sound && alarms_[size_t(i)]->machine.Unacknowledged()) return true;
+        if (rules_[i].Sound && !alarms_[size_t(i)]->shelved &&
+            alarms_[size_t(i)]->machine.Unacknowledged())
+            return true;
     return false;
+}
+
+void AlarmEngine::SaveKept() {
+    if (statePath_.isEmpty()) return;
+    QJsonArray kept;
+    for (int i = 0; i < int(alarms_.size()); ++i) {
+        const Alarm &a = *alarms_[size_t(i)];
+        if (a.shelved || !a.machine.Unacknowledged()) continue;
+        const AlarmRule &r = rules_[i];
+        QJsonObject o;
+        o[QLatin1String("rule")] = r.Id;
+        o[QLatin1String("source")] = QString::fromLatin1(r.Source);
+        o[QLatin1String("name")] = QString::fromLatin1(r.Name);
+        o[QLatin1String("number")] = QString::fromLatin1(r.Number);
+        o[QLatin1String("state")] = QLatin1String(StateKey(a.machine.State()));
+        o[QLatin1String("condition")] = QLatin1String(ConditionKey(a.machine.Condition()));
+        if (a.raisedAt)
+            o[QLatin1String("raised")] = a.raisedAt->toUTC().toString(Qt::ISODateWithMs);
+        if (a.clearedAt)
+            o[QLatin1String("cleared")] = a.clearedAt->toUTC().toString(Qt::ISODateWithMs);
+        if (a.hasValue) o[QLatin1String("value")] = a.value;
+        kept.append(o);
+    }
+    const QByteArray bytes = QJsonDocument(kept).toJson();
+    // Nothing asks and nothing was kept: no file to write.
+    if (kept.isEmpty() && !QFileInfo::exists(statePath_)) return;
+    QFile current(statePath_);
+    if (current.open(QIODevice::ReadOnly) && current.read(MaxKeptBytes) == bytes) return;
+    current.close();
+    QDir().mkpath(QFileInfo(statePath_).absolutePath());
+    QString why;
+    if (!AtomicFile::Replace(statePath_, bytes, &why))
+        qCWarning(lcAlarms) << "cannot keep the alarms asking in" << statePath_ << why;
+}
+
+void AlarmEngine::RestoreKept() {
+    if (statePath_.isEmpty()) return;
+    QFile f(statePath_);
+    if (!f.exists()) return;
+    if (!f.open(QIODevice::ReadOnly)) {
+        qCWarning(lcAlarms) << "cannot read the alarms kept in" << statePath_ << f.errorString();
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.read(MaxKeptBytes), &error);
+    if (!doc.isArray()) {
+        qCWarning(lcAlarms) << "the alarms kept in" << statePath_
+                            << "cannot be read:" << error.errorString();
+        return;
+    }
+    for (const QJsonValue &v : doc.array()) {
+        const QJsonObject o = v.toObject();
+        const int i = IndexOf(o.value(QLatin1String("rule")).toInt());
+        AlarmRule meter;
+        meter.Source = o.value(QLatin1String("source")).toString().toLatin1();
+        meter.Name = o.value(QLatin1String("name")).toString().toLatin1();
+        meter.Number = o.value(QLatin1String("number")).toString().toLatin1();
+        const QString state = o.value(QLatin1String("state")).toString();
+        const std::optional<AlarmCondition> condition =
+            ConditionOf(o.value(QLatin1String("condition")).toString());
+        if (i < 0 || !rules_[i].SameMeter(meter) || !condition ||
+            (state != QLatin1String("raised") && state != QLatin1String("cleared"))) {
+            // Its rule went or changed meters since: the journal has its story.
+            qCInfo(lcAlarms) << "a kept alarm of rule" << o.value(QLatin1String("rule")).toInt()
+                             << "no longer has its rule";
+            continue;
+        }
+        Alarm &a = *alarms_[size_t(i)];
+        if (a.machine.State() != AlarmState::Normal) continue;
+        a.machine.Restore(
+            state == QLatin1String("raised") ? AlarmState::Raised : AlarmState::Cleared, *condition,
+            ClockMs());
+        const auto time = [&o](const char *key) -> std::optional<QDateTime> {
+            const QDateTime t =
+                QDateTime::fromString(o.value(QLatin1String(key)).toString(), Qt::ISODateWithMs);
+            return t.isValid() ? std::optional(t) : std::nullopt;
+        };
+        a.raisedAt = time("raised");
+        a.clearedAt = time("cleared");
+        a.restored = true;
+        Record(i, AlarmEvent::Restored);
+    }
 }

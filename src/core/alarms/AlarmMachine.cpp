@@ -41,8 +41,17 @@ std::optional<AlarmEvent> AlarmMachine::Step(const AlarmInput &in, qint64 nowMs)
         return AlarmEvent::Cleared;
     }
     if (active_) {
+        if (holds == condition_) {
+            pendingSince_.reset();
+            return std::nullopt;
+        }
+        // Another condition (below to above, a value to silence): a new alarm for the operator,
+        // raised at once since the alarm already holds.
         condition_ = holds;
-        return std::nullopt;
+        raisedAt_ = nowMs;
+        clearedAt_.reset();
+        state_ = AlarmState::Raised;
+        return AlarmEvent::Raised;
     }
     if (!pendingSince_) pendingSince_ = nowMs;
     if (nowMs - *pendingSince_ < rule_.DelayMs) return std::nullopt;
@@ -68,4 +77,23 @@ std::optional<AlarmEvent> AlarmMachine::Acknowledge(qint64 nowMs) {
     }
     ackedAt_ = nowMs;
     return AlarmEvent::Acknowledged;
+}
+
+void AlarmMachine::Restore(AlarmState state, AlarmCondition condition, qint64 nowMs) {
+    pendingSince_.reset();
+    condition_ = condition;
+    switch (state) {
+        case AlarmState::Raised:
+            state_ = AlarmState::Raised;
+            active_ = condition != AlarmCondition::None;
+            raisedAt_ = nowMs;
+            break;
+        case AlarmState::Cleared:
+            state_ = AlarmState::Cleared;
+            active_ = false;
+            clearedAt_ = nowMs;
+            break;
+        default:
+            break;
+    }
 }

@@ -2,7 +2,9 @@
 // acknowledged, once its condition has held for the rule's on-delay; acknowledged while the
 // condition holds; and cleared but not yet acknowledged, when the condition went before anyone
 // acknowledged it. An alarm leaves for normal only once it is both acknowledged and clear, so
-// none ever disappears unseen. Pure logic on values and a clock in milliseconds.
+// none ever disappears unseen. A high and a low limit, and silence, are separate conditions: an
+// alarm that moves from one to another is raised anew. Pure logic on values and a clock in
+// milliseconds.
 #pragma once
 
 #include <optional>
@@ -10,7 +12,10 @@
 #include "alarms/AlarmRule.h"
 
 enum class AlarmState { Normal, Raised, Acknowledged, Cleared };
-enum class AlarmEvent { Raised, Acknowledged, Cleared };
+// The machine's own events (raised, acknowledged, cleared) and the engine's: an alarm shelved by
+// the operator and back from the shelf, its meter's data lost, and an alarm that asked for the
+// operator when the program last ended shown again.
+enum class AlarmEvent { Raised, Acknowledged, Cleared, Shelved, Unshelved, DataLost, Restored };
 // What holds: the value beyond a limit, or the meter silent.
 enum class AlarmCondition { None, Above, Below, Silent };
 
@@ -29,6 +34,10 @@ public:
     // nothing; one raised when it was disabled clears and waits for its acknowledgement.
     void SetRule(const AlarmRule &rule) { rule_ = rule; }
     const AlarmRule &Rule() const { return rule_; }
+
+    // Takes up a state kept from an earlier run: raised (its condition taken to hold until a
+    // value says otherwise) or cleared, not acknowledged.
+    void Restore(AlarmState state, AlarmCondition condition, qint64 nowMs);
 
     // Looks at the meter at nowMs; the event the look caused, if any.
     std::optional<AlarmEvent> Step(const AlarmInput &in, qint64 nowMs);

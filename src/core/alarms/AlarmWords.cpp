@@ -38,6 +38,14 @@ QString ConditionText(const AlarmRule &rule, const AlarmEngine::Status &s) {
 QString MeterName(const AlarmRule &rule) {
     return QString::fromLatin1(rule.Name);
 }
+
+// What is known of the value while none comes: ", radio lost", ", no data since 14:02:15".
+QString DataText(const AlarmEngine::Status &s) {
+    if (s.radioLost) return Words::tr(", radio lost");
+    if (!s.noData) return {};
+    if (s.lastValueAt) return Words::tr(", no data since %1").arg(TimeText(s.lastValueAt));
+    return Words::tr(", no data");
+}
 }  // namespace
 
 QString AlarmValueText(double value, const AlarmRule &rule) {
@@ -63,17 +71,26 @@ QString AlarmSentence(const AlarmRule &rule, const AlarmEngine::Status &s) {
         case AlarmState::Raised:
         case AlarmState::Acknowledged: {
             QString text;
-            if (s.condition == AlarmCondition::Silent || !s.hasValue)
+            const bool current = s.hasValue && !s.radioLost && !s.noData;
+            if (s.condition == AlarmCondition::Silent || !current)
                 text = Words::tr("ALARM %1 %2 since %3")
                            .arg(MeterName(rule), condition, TimeText(s.raisedAt));
             else
                 text = Words::tr("ALARM %1 %2 %3 since %4")
                            .arg(MeterName(rule), AlarmValueText(s.value, rule), condition,
                                 TimeText(s.raisedAt));
+            if (s.condition != AlarmCondition::Silent) text += DataText(s);
             if (s.state == AlarmState::Acknowledged) text += Words::tr(", acknowledged");
+            if (s.restored)
+                text += Words::tr(" (raised before the program ended, not acknowledged)");
             return text;
         }
         case AlarmState::Cleared:
+            if (s.restored && !s.clearedAt)
+                return Words::tr(
+                           "Alarm cleared before the program ended, not acknowledged: %1 %2 "
+                           "from %3")
+                    .arg(MeterName(rule), condition, TimeText(s.raisedAt));
             return Words::tr("Alarm cleared, not acknowledged: %1 %2 from %3 to %4")
                 .arg(MeterName(rule), condition, TimeText(s.raisedAt), TimeText(s.clearedAt));
     }
@@ -91,6 +108,18 @@ QString AlarmHeadline(const AlarmRule &rule, const AlarmEngine::Status &s) {
             return Words::tr("Alarm cleared: %1 %2").arg(MeterName(rule), ConditionText(rule, s));
     }
     return {};
+}
+
+QString AlarmStateText(const AlarmEngine::Status &s) {
+    if (!s.refused.isEmpty()) return Words::tr("Not watched: %1").arg(s.refused);
+    if (s.shelved)
+        return s.shelvedUntil ? Words::tr("Shelved until %1").arg(TimeText(s.shelvedUntil))
+                              : Words::tr("Shelved until the program ends");
+    if (s.restored && s.state == AlarmState::Raised)
+        return Words::tr("ALARM raised before the program ended, not acknowledged");
+    if (s.restored && s.state == AlarmState::Cleared)
+        return Words::tr("Cleared before the program ended, not acknowledged");
+    return AlarmStateText(s.state);
 }
 
 QString AlarmStateText(AlarmState state) {

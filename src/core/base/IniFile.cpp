@@ -115,7 +115,16 @@ void IniFile::parse(const QByteArray &bytes) {
             continue;
         }
         if (line.startsWith('[') && line.endsWith(']')) {
-            current = addSection(TrimBlanksAndNul(line.sliced(1, line.size() - 2)));
+            const QByteArrayView name = TrimBlanksAndNul(line.sliced(1, line.size() - 2));
+            if (findSection(name)) {
+                // A second section of a name stays a section of its own, as it stood: merging
+                // it into the first would change what both say.
+                sections_.append({name.toByteArray(), {}, {}});
+                current = &sections_.last();
+            } else {
+                current = addSection(name);
+            }
+            current->header = line.toByteArray();
             continue;
         }
         if (!current) {  // lines before the first section are dropped
@@ -123,6 +132,7 @@ void IniFile::parse(const QByteArray &bytes) {
             continue;
         }
         Entry e;
+        e.line = line.toByteArray();
         const qsizetype eq = line.indexOf('=');
         if (eq < 0) {
             e.key = line.toByteArray();
@@ -145,7 +155,7 @@ IniFile::Section *IniFile::addSection(QByteArrayView name) {
     const auto it = sectionIndex_.constFind(key);
     if (it != sectionIndex_.constEnd()) return &sections_[*it];
     sectionIndex_.insert(std::move(key), int(sections_.size()));
-    sections_.append({name.toByteArray(), {}});
+    sections_.append({name.toByteArray(), {}, {}});
     return &sections_.last();
 }
 
@@ -198,6 +208,15 @@ bool IniFile::HasSection(QByteArrayView section) {
     return findSection(section) != nullptr;
 }
 
+QList<QByteArray> IniFile::SectionNames() {
+    ensureLoaded();
+    QList<QByteArray> names;
+    names.reserve(sections_.size());
+    for (const Section &s : std::as_const(sections_))
+        names.append(s.name);
+    return names;
+}
+
 bool IniFile::RemoveSection(QByteArrayView section) {
     ensureLoaded();
     if (!removeInMemory(section)) return true;
@@ -213,6 +232,13 @@ bool IniFile::removeInMemory(QByteArrayView section) {
     sectionIndex_.erase(it);
     for (auto &i : sectionIndex_)
         if (i > index) --i;
+    // A later section of the same name (kept apart as it stood) now answers for the name.
+    const QByteArray key = NameKey(section);
+    for (int i = index; i < sections_.size(); ++i)
+        if (NameKey(sections_[i].name) == key) {
+            sectionIndex_.insert(key, i);
+            break;
+        }
     return true;
 }
 
@@ -237,8 +263,9 @@ bool IniFile::setValue(QByteArrayView section, QByteArrayView key, QByteArrayVie
         // writer's newer value of the key on disk alone.
         if (e->value == value) return true;
         e->value = value.toByteArray();
+        e->line.clear();
     } else {
-        addSection(section)->entries.append({key.toByteArray(), value.toByteArray(), true});
+        addSection(section)->entries.append({key.toByteArray(), value.toByteArray(), true, {}});
     }
     changes_.append({false, section.toByteArray(), key.toByteArray(), value.toByteArray()});
     return save();
@@ -248,9 +275,12 @@ void IniFile::apply(const Change &c) {
     if (c.remove) {
         removeInMemory(c.section);
     } else if (Entry *e = findEntry(c.section, c.key)) {
-        e->value = c.value;
+        if (e->value != c.value) {
+            e->value = c.value;
+            e->line.clear();
+        }
     } else {
-        addSection(c.section)->entries.append({c.key, c.value, true});
+        addSection(c.section)->entries.append({c.key, c.value, true, {}});
     }
 }
 
@@ -258,10 +288,15 @@ QByteArray IniFile::Serialize() {
     ensureLoaded();
     QByteArray out;
     for (const Section &s : std::as_const(sections_)) {
-        out += '[' + s.name + "]\r\n";
+        out += s.header.isEmpty() ? '[' + s.name + ']' : s.header;
+        out += "\r\n";
         for (const Entry &e : s.entries) {
-            out += e.key;
-            if (e.hasValue) out += '=' + e.value;
+            if (!e.line.isEmpty()) {
+                out += e.line;
+            } else {
+                out += e.key;
+                if (e.hasValue) out += '=' + e.value;
+            }
             out += "\r\n";
         }
         out += "\r\n";

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QVector>
 
@@ -42,6 +43,10 @@ public:
     QByteArray ReadString(QByteArrayView section, QByteArrayView key, const QByteArray &def);
     bool HasKey(QByteArrayView section, QByteArrayView key);
     bool HasSection(QByteArrayView section);
+    // Every section's name in the file's order, a name that heads two sections twice. Reads and
+    // writes go to the first section of a name; a later one of the same name is kept as it
+    // stands, never merged into the first.
+    QList<QByteArray> SectionNames();
     // Removes the section with all its keys and rewrites the file; false (logged) when the file
     // could not be written. A section that does not exist changes nothing.
     bool RemoveSection(QByteArrayView section);
@@ -75,10 +80,12 @@ private:
         QByteArray key;
         QByteArray value;
         bool hasValue = true;  // a line without '=' is kept as it stood
+        QByteArray line;       // the line as read, written back while the value is unchanged
     };
     struct Section {
         QByteArray name;
         QVector<Entry> entries;
+        QByteArray header;  // the header line as read
     };
     // A change made here and not yet saved: a key set, or a whole section removed.
     struct Change {

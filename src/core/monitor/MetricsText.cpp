@@ -188,8 +188,8 @@ QByteArray RenderMetrics(const RadioSession &session, MeterDigest &digest,
         QByteArray active, unacknowledged;
         for (int i = 0; i < rules.size(); ++i) {
             const AlarmEngine::Status s = alarms->StatusOf(i);
-            const QByteArray labels = radio + ',' + Label("rule", QByteArray::number(i + 1)) + ',' +
-                                      Label("source", utf8(rules[i].Source)) + ',' +
+            const QByteArray labels = radio + ',' + Label("rule", QByteArray::number(rules[i].Id)) +
+                                      ',' + Label("source", utf8(rules[i].Source)) + ',' +
                                       Label("name", utf8(rules[i].Name)) + ',' +
                                       Label("number", utf8(rules[i].Number));
             Sample(active, "dorvmeter_alarm_active", labels,

@@ -148,9 +148,9 @@ void MqttPublisher::PublishAlarmDiscovery() {
     const TRadioRec &radio = session_.status().radio;
     const QList<AlarmRule> &rules = alarms_->Rules();
     for (int i = 0; i < rules.size(); ++i) {
-        const QByteArray topic = AlarmDiscoveryTopic(config_.DiscoveryPrefix, serial_, i + 1);
+        const QByteArray topic = AlarmDiscoveryTopic(config_.DiscoveryPrefix, serial_, rules[i].Id);
         const QByteArray payload =
-            AlarmDiscoveryPayload(config_.TopicPrefix, radio, serial_, i + 1, rules[i]);
+            AlarmDiscoveryPayload(config_.TopicPrefix, radio, serial_, rules[i].Id, rules[i]);
         // A rule that changed is announced again under its number.
         if (announced_.contains(topic + payload)) continue;
         if (!client_.Publish(topic, payload, 1, true)) return;
@@ -164,10 +164,11 @@ void MqttPublisher::PublishAlarms() {
     const QList<AlarmRule> &rules = alarms_->Rules();
     for (int i = 0; i < rules.size(); ++i) {
         const QByteArray payload = AlarmStatePayload(rules[i], alarms_->StatusOf(i));
-        if (alarmPayloads_.value(i) == payload) continue;
-        if (!client_.Publish(AlarmTopic(config_.TopicPrefix, serial_, i + 1), payload, 1, true))
+        const int id = rules[i].Id;
+        if (alarmPayloads_.value(id) == payload) continue;
+        if (!client_.Publish(AlarmTopic(config_.TopicPrefix, serial_, id), payload, 1, true))
             return;
-        alarmPayloads_.insert(i, payload);
+        alarmPayloads_.insert(id, payload);
         ++Published;
     }
 }

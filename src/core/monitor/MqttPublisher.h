@@ -76,6 +76,6 @@ private:
     bool started_ = false;
     bool online_ = false;                   // the status last published
     QSet<QByteArray> announced_;            // discovery topics sent on this connection
-    QHash<int, QByteArray> alarmPayloads_;  // the state last sent of each rule
+    QHash<int, QByteArray> alarmPayloads_;  // the state last sent of each rule, by its number
     QTimer period_;
 };

@@ -162,6 +162,9 @@ QByteArray AlarmStatePayload(const AlarmRule &rule, const AlarmEngine::Status &s
     if (s.raisedAt) o[QLatin1String("raised")] = IsoTime(*s.raisedAt);
     if (s.acknowledgedAt) o[QLatin1String("acknowledged")] = IsoTime(*s.acknowledgedAt);
     if (s.clearedAt) o[QLatin1String("cleared")] = IsoTime(*s.clearedAt);
+    // The value is not current while none comes.
+    if (s.radioLost || s.noData) o[QLatin1String("data")] = s.radioLost ? "radio lost" : "no data";
+    if (s.shelved) o[QLatin1String("shelved")] = true;
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 

@@ -25,7 +25,7 @@ QByteArray RadioTopic(const QByteArray &prefix, const QByteArray &serial);
 QByteArray StatusTopic(const QByteArray &prefix, const QByteArray &serial);
 // "<radio topic>/meter/<source>/<name>/<number>".
 QByteArray MeterTopic(const QByteArray &prefix, const QByteArray &serial, const TMeterRec &meter);
-// "<radio topic>/alarm/<n>" for the rule numbered n (1 up, as in the settings file).
+// "<radio topic>/alarm/<n>" for the rule numbered n (its section "Alarm<n>" in the settings file).
 QByteArray AlarmTopic(const QByteArray &prefix, const QByteArray &serial, int n);
 
 inline constexpr char OnlinePayload[] = "online";

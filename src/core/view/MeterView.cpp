@@ -43,6 +43,7 @@ MeterView::MeterView(RadioSession &session, Settings &settings, Kind kind, QObje
     // Once (the store reports the first failure only): every later change fails the same way.
     connect(&settings_, &Settings::WriteFailed, this, [this](const QString &reason) {
         settingsProblem_ = reason;
+        noticeKind_ = StatusLine::Kind::SettingsNotSaved;
         settingsNotice_.start();
         emit StatusChanged();
     });
@@ -136,7 +137,7 @@ StatusLine MeterView::Status() const {
         line = StatusLine();
     }
     if (!settingsProblem_.isEmpty()) {
-        line.kind = StatusLine::Kind::SettingsNotSaved;
+        line.kind = noticeKind_;
         line.text = settingsProblem_;
         return line;
     }
@@ -448,6 +449,14 @@ void MeterView::SetAlarms(AlarmEngine *engine) {
         connect(alarms_, &AlarmEngine::Changed, this, &MeterView::OnAlarms);
         connect(alarms_, &AlarmEngine::Looked, this, &MeterView::OnAlarms);
         connect(alarms_, &QObject::destroyed, this, [this] { alarms_ = nullptr; });
+        // The main window says it once when the journal cannot be written.
+        if (kind_ == Kind::Main)
+            connect(alarms_, &AlarmEngine::JournalFailed, this, [this](const QString &reason) {
+                settingsProblem_ = reason;
+                noticeKind_ = StatusLine::Kind::JournalNotWritten;
+                settingsNotice_.start();
+                emit StatusChanged();
+            });
     }
     OnAlarms();
 }

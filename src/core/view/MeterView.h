@@ -177,6 +177,7 @@ private:
     Freshness freshness_;
     QTimer freshnessCheck_;
     QTimer settingsNotice_;
+    StatusLine::Kind noticeKind_ = StatusLine::Kind::SettingsNotSaved;  // what settingsProblem_ is
     QString settingsProblem_;
     double gauge_ = 0.0;
     QString readout_;

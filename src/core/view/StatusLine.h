@@ -10,12 +10,13 @@
 
 struct StatusLine {
     enum class Kind {
-        Description,       // nothing else to say: the meter's description (text), maybe empty
-        Alarm,             // text: the alarm's sentence (it goes before everything else)
-        SettingsNotSaved,  // text: why
-        CannotListen,      // first: the discovery port
-        ConnectFailed,     // text: why
-        NoMeterPort,       // first to last: the ports tried
+        Description,        // nothing else to say: the meter's description (text), maybe empty
+        Alarm,              // text: the alarm's sentence (it goes before everything else)
+        SettingsNotSaved,   // text: why
+        JournalNotWritten,  // text: why the alarm journal cannot be written
+        CannotListen,       // first: the discovery port
+        ConnectFailed,      // text: why
+        NoMeterPort,        // first to last: the ports tried
         Searching,
         Connecting,  // radio (when known) and host
         Lost,

@@ -17,10 +17,13 @@ AlarmAnnouncer::AlarmAnnouncer(AlarmEngine &engine, std::unique_ptr<AlarmSoundOu
 void AlarmAnnouncer::OnEvent(int alarm, AlarmEvent event) {
     const AlarmRule &rule = engine_.Rules()[alarm];
     const AlarmEngine::Status status = engine_.StatusOf(alarm);
+    // One notification per rule, known by its number.
+    const int key = rule.Id;
     switch (event) {
-        case AlarmEvent::Raised: {
+        case AlarmEvent::Raised:
+        case AlarmEvent::Restored: {
             const QString words = AlarmSentence(rule, status);
-            notifier_.Show(alarm, AlarmHeadline(rule, status),
+            notifier_.Show(key, AlarmHeadline(rule, status),
                            words + QLatin1Char('\n') + rule.MeterText());
             if (Alert) Alert(words);
             // A new alarm is heard even when the ones before it were muted.
@@ -32,9 +35,12 @@ void AlarmAnnouncer::OnEvent(int alarm, AlarmEvent event) {
             break;
         }
         case AlarmEvent::Acknowledged:
-            notifier_.Close(alarm);
-            break;
         case AlarmEvent::Cleared:
+        case AlarmEvent::Shelved:
+            notifier_.Close(key);
+            break;
+        case AlarmEvent::Unshelved:
+        case AlarmEvent::DataLost:
             break;
     }
     UpdateSound();

@@ -1,6 +1,7 @@
 // Makes sure an alarm is not missed: the sound, repeated while any alarm that sounds waits for
-// its acknowledgement (and not muted), a desktop notification for each alarm raised, withdrawn
-// once it is acknowledged, and an alert for screen readers in the alarm's own words.
+// its acknowledgement (and not muted), a desktop notification for each alarm raised (or kept
+// from the last run), withdrawn once it is acknowledged, cleared or shelved, and an alert for
+// screen readers in the alarm's own words.
 #pragma once
 
 #include <QObject>

@@ -18,8 +18,31 @@ AlarmBanner::AlarmBanner(QWidget *parent) : QLabel(parent) {
 }
 
 void AlarmBanner::ShowSentence(const QString &sentence) {
-    if (text() != sentence) setText(sentence);
+    if (sentence_ != sentence) {
+        sentence_ = sentence;
+        setToolTip(sentence);
+        setAccessibleName(sentence);
+        Fit();
+    }
     setVisible(!sentence.isEmpty());
+}
+
+void AlarmBanner::Fit() {
+    const int room = contentsRect().width();
+    const QString shown = room > 0 && fontMetrics().horizontalAdvance(sentence_) > room
+                              ? fontMetrics().elidedText(sentence_, Qt::ElideRight, room)
+                              : sentence_;
+    if (text() != shown) setText(shown);
+}
+
+QSize AlarmBanner::minimumSizeHint() const {
+    const QSize hint = QLabel::minimumSizeHint();
+    return {fontMetrics().horizontalAdvance(QStringLiteral("ALARM...")), hint.height()};
+}
+
+void AlarmBanner::resizeEvent(QResizeEvent *event) {
+    QLabel::resizeEvent(event);
+    Fit();
 }
 
 void AlarmBanner::Alert(const QString &words) {

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -52,17 +53,27 @@ TAlarmList::TAlarmList(AlarmEngine &engine, AlarmAnnouncer *announcer, IniFile &
     MuteBtn = new QPushButton(tr("&Mute Sound"), this);
     MuteBtn->setObjectName(QStringLiteral("MuteBtn"));
     MuteBtn->setCheckable(true);
+    ShelveBtn = new QPushButton(tr("S&helve"), this);
+    ShelveBtn->setObjectName(QStringLiteral("ShelveBtn"));
+    auto *shelveMenu = new QMenu(ShelveBtn);
+    Shelve15 = shelveMenu->addAction(tr("For &15 Minutes"));
+    Shelve60 = shelveMenu->addAction(tr("For an &Hour"));
+    ShelveUntilEnd = shelveMenu->addAction(tr("Until the Program &Ends"));
+    shelveMenu->addSeparator();
+    Unshelve = shelveMenu->addAction(tr("&Return to Service"));
+    ShelveBtn->setMenu(shelveMenu);
     RulesBtn = new QPushButton(tr("&Rules..."), this);
     RulesBtn->setObjectName(QStringLiteral("RulesBtn"));
     CloseBtn = new QPushButton(tr("&Close"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    for (QPushButton *b : {AckBtn, AckAllBtn, MuteBtn, RulesBtn, CloseBtn})
+    for (QPushButton *b : {AckBtn, AckAllBtn, MuteBtn, ShelveBtn, RulesBtn, CloseBtn})
         b->setAutoDefault(false);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(AckBtn);
     buttons->addWidget(AckAllBtn);
     buttons->addWidget(MuteBtn);
+    buttons->addWidget(ShelveBtn);
     buttons->addStretch(1);
     buttons->addWidget(RulesBtn);
     buttons->addWidget(CloseBtn);
@@ -83,6 +94,14 @@ TAlarmList::TAlarmList(AlarmEngine &engine, AlarmAnnouncer *announcer, IniFile &
             MuteBtn->setChecked(muted);
             SyncButtons();
         });
+    connect(Shelve15, &QAction::triggered, this,
+            [this] { ShelveChosen(AlarmEngine::ShelveShortMs); });
+    connect(Shelve60, &QAction::triggered, this,
+            [this] { ShelveChosen(AlarmEngine::ShelveLongMs); });
+    connect(ShelveUntilEnd, &QAction::triggered, this, [this] { ShelveChosen(std::nullopt); });
+    connect(Unshelve, &QAction::triggered, this, [this] {
+        engine_.Unshelve(AlarmTable->indexOfTopLevelItem(AlarmTable->currentItem()));
+    });
     connect(RulesBtn, &QPushButton::clicked, this, &TAlarmList::RulesWanted);
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(AlarmTable, &QTreeWidget::currentItemChanged, this, &TAlarmList::SyncButtons);
@@ -139,6 +158,11 @@ void TAlarmList::AcknowledgeChosen() {
     if (row >= 0) engine_.Acknowledge(row);
 }
 
+void TAlarmList::ShelveChosen(std::optional<qint64> forMs) {
+    const int row = AlarmTable->indexOfTopLevelItem(AlarmTable->currentItem());
+    if (row >= 0) engine_.Shelve(row, forMs);
+}
+
 void TAlarmList::Refresh() {
     const QList<AlarmRule> &rules = engine_.Rules();
     while (AlarmTable->topLevelItemCount() > rules.size())
@@ -155,8 +179,11 @@ void TAlarmList::Refresh() {
         const QString texts[] = {
             r.MeterText(),
             r.Enabled ? AlarmLimitsText(r) : tr("%1 (off)").arg(AlarmLimitsText(r)),
-            AlarmStateText(s.state),
-            s.hasValue ? AlarmValueText(s.value, r) : QStringLiteral("--"),
+            AlarmStateText(s),
+            // A value is shown only while it is current.
+            s.hasValue && !s.radioLost && !s.noData ? AlarmValueText(s.value, r)
+            : s.radioLost                           ? tr("radio lost")
+                                                    : QStringLiteral("--"),
             TimeText(s.raisedAt),
             TimeText(s.clearedAt),
             TimeText(s.acknowledgedAt),
@@ -212,6 +239,11 @@ void TAlarmList::SyncButtons() {
         any = s == AlarmState::Raised || s == AlarmState::Cleared;
     }
     AckAllBtn->setEnabled(any);
+    const AlarmEngine::Status chosen = engine_.StatusOf(row);
+    ShelveBtn->setEnabled(row >= 0);
+    for (QAction *a : {Shelve15, Shelve60, ShelveUntilEnd})
+        a->setEnabled(row >= 0 && chosen.refused.isEmpty());
+    Unshelve->setEnabled(row >= 0 && chosen.shelved);
     MuteBtn->setEnabled(announcer_ && (announcer_->Sounding() || announcer_->Muted()));
 }
 

@@ -1,6 +1,7 @@
 // The alarm list (Window > Alarms): every rule with its state, value and times, and the
 // operator's answers to them: Acknowledge (the alarm chosen, or Enter on it), Acknowledge All,
-// and Mute Sound, each with its access key.
+// Mute Sound, and Shelve (the alarm chosen, for 15 minutes, an hour or until the program ends),
+// each with its access key.
 #pragma once
 
 #include <QWidget>
@@ -12,6 +13,7 @@
 class AlarmAnnouncer;
 class FormState;
 class IniFile;
+class QAction;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -31,6 +33,11 @@ public:
     QPushButton *AckBtn = nullptr;
     QPushButton *AckAllBtn = nullptr;
     QPushButton *MuteBtn = nullptr;
+    QPushButton *ShelveBtn = nullptr;
+    QAction *Shelve15 = nullptr;
+    QAction *Shelve60 = nullptr;
+    QAction *ShelveUntilEnd = nullptr;
+    QAction *Unshelve = nullptr;
     QPushButton *RulesBtn = nullptr;
     QPushButton *CloseBtn = nullptr;
 
@@ -52,6 +59,7 @@ protected:
 
 private:
     void AcknowledgeChosen();
+    void ShelveChosen(std::optional<qint64> forMs);
     void SyncButtons();
 
     AlarmEngine &engine_;

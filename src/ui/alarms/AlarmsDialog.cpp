@@ -209,7 +209,15 @@ AlarmRule TAlarmRuleDlg::Rule(QString *why) const {
     r.Stale = StaleChk->isChecked();
     r.Sound = SoundChk->isChecked();
     r.Enabled = EnabledChk->isChecked();
-    if (problem.isEmpty()) problem = ValidateAlarmRule(r);
+    if (problem.isEmpty()) {
+        // The meter's own range, where the radio gave it, tells whether the alarm can clear.
+        std::optional<MeterRange> range;
+        for (int m = 1; m < meters_.count() && !range; ++m)
+            if (meters_[m].Source == r.Source && meters_[m].Name == r.Name &&
+                meters_[m].Number == r.Number)
+                range = MeterRange{double(meters_[m].Low), double(meters_[m].High)};
+        problem = ValidateAlarmRule(r, range);
+    }
     if (why) *why = problem;
     return r;
 }
@@ -301,10 +309,16 @@ void TAlarmsDlg::ShowRules() {
     RuleList->setFocus(Qt::OtherFocusReason);
 }
 
+void TAlarmsDlg::SetRefused(std::function<QList<RefusedAlarmRule>()> refused) {
+    refused_ = std::move(refused);
+    Fill();
+}
+
 void TAlarmsDlg::Fill() {
     const int current = RuleList->indexOfTopLevelItem(RuleList->currentItem());
     RuleList->clear();
-    for (const AlarmRule &r : rules_()) {
+    const QList<AlarmRule> rules = rules_();
+    for (const AlarmRule &r : rules) {
         auto *item = new QTreeWidgetItem(RuleList);
         item->setText(0, r.MeterText());
         item->setText(1, AlarmLimitsText(r));
@@ -313,6 +327,16 @@ void TAlarmsDlg::Fill() {
         item->setText(4, r.Sound ? tr("Yes") : tr("No"));
         item->setText(5, r.Enabled ? tr("Yes") : tr("No"));
     }
+    // Sections that are not watched stay in the file as they are; listed so none goes unseen,
+    // and neither edited nor removed from here.
+    if (refused_)
+        for (const RefusedAlarmRule &r : refused_()) {
+            auto *item = new QTreeWidgetItem(RuleList);
+            item->setText(0, QString::fromLatin1(r.Section));
+            item->setText(1, tr("Not watched: %1").arg(r.Why));
+            item->setToolTip(1, item->text(1));
+            item->setData(0, Qt::UserRole, true);
+        }
     for (int c = 0; c < RuleList->columnCount(); ++c)
         RuleList->resizeColumnToContents(c);
     const int n = RuleList->topLevelItemCount();
@@ -321,10 +345,11 @@ void TAlarmsDlg::Fill() {
 }
 
 void TAlarmsDlg::SyncButtons() {
-    const bool chosen = RuleList->currentItem() != nullptr;
+    const int row = RuleList->indexOfTopLevelItem(RuleList->currentItem());
+    const bool chosen = row >= 0 && row < int(rules_().size());
     EditBtn->setEnabled(chosen);
     RemoveBtn->setEnabled(chosen);
-    AddBtn->setEnabled(RuleList->topLevelItemCount() < MaxAlarmRules);
+    AddBtn->setEnabled(rules_().size() < MaxAlarmRules);
 }
 
 void TAlarmsDlg::OpenEditor(const AlarmRule &rule, std::function<void(const AlarmRule &)> done) {
@@ -357,9 +382,11 @@ void TAlarmsDlg::AddRule(const AlarmRule &prefill) {
     OpenEditor(prefill, [this](const AlarmRule &r) {
         QList<AlarmRule> rules = rules_();
         if (rules.size() >= MaxAlarmRules) return;
-        rules.append(r);
+        AlarmRule added = r;
+        added.Id = 0;  // a new rule takes the next free number
+        rules.append(added);
         Commit(rules);
-        RuleList->setCurrentItem(RuleList->topLevelItem(RuleList->topLevelItemCount() - 1));
+        RuleList->setCurrentItem(RuleList->topLevelItem(int(rules_().size()) - 1));
     });
 }
 
@@ -369,7 +396,9 @@ void TAlarmsDlg::EditRule(int i) {
     OpenEditor(rules[i], [this, i](const AlarmRule &r) {
         QList<AlarmRule> now = rules_();
         if (i >= now.size()) return;
+        const int id = now[i].Id;  // the same rule, changed: its number stays
         now[i] = r;
+        now[i].Id = id;
         Commit(now);
     });
 }

@@ -67,6 +67,8 @@ public:
     QPushButton *CloseBtn = nullptr;
     QLabel *ProblemLbl = nullptr;
 
+    // The sections of the settings file that are not watched, listed after the rules.
+    void SetRefused(std::function<QList<RefusedAlarmRule>()> refused);
     // Shows the list as the rules stand.
     void ShowRules();
     // The rule editor: a new rule (prefilled with meter, when given), or rule i.
@@ -94,5 +96,6 @@ private:
     const MeterTable &meters_;
     std::function<QList<AlarmRule>()> rules_;
     std::function<bool(const QList<AlarmRule> &)> commit_;
+    std::function<QList<RefusedAlarmRule>()> refused_;
     TAlarmRuleDlg *editor_ = nullptr;
 };

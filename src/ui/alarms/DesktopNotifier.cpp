@@ -6,6 +6,7 @@
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 #include <QVariantMap>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcNotify, "dorv.ui.alarms.notify")
 
@@ -17,7 +18,54 @@ QDBusMessage Call(const char *method) {
 }
 }  // namespace
 
+DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent) {
+    clock_.start();
+    flush_.setSingleShot(true);
+    connect(&flush_, &QTimer::timeout, this, &DesktopNotifier::Flush);
+}
+
 void DesktopNotifier::Show(int key, const QString &summary, const QString &body) {
+    Want(key, {true, summary, body});
+}
+
+void DesktopNotifier::Close(int key) {
+    Want(key, {false, {}, {}});
+}
+
+void DesktopNotifier::Want(int key, const Wanted &wanted) {
+    if (!wanted.show) {
+        // Withdrawn at once: an answered alarm leaves no note behind, and a show still waiting
+        // for its turn is no longer wanted.
+        wanted_.remove(key);
+        if (ids_.contains(key) || pending_.contains(key)) SendClose(key);
+        return;
+    }
+    wanted_.insert(key, wanted);
+    Flush();
+}
+
+void DesktopNotifier::Flush() {
+    const qint64 now = clock_.elapsed();
+    qint64 next = -1;
+    for (auto it = wanted_.begin(); it != wanted_.end();) {
+        const auto sent = lastSent_.constFind(it.key());
+        const qint64 due = sent == lastSent_.constEnd() ? now : *sent + minGapMs_;
+        if (due > now) {
+            next = next < 0 ? due : std::min(next, due);
+            ++it;
+            continue;
+        }
+        const int key = it.key();
+        const Wanted w = *it;
+        it = wanted_.erase(it);
+        SendShow(key, w.summary, w.body);
+        lastSent_.insert(key, now);
+    }
+    if (next >= 0 && (!flush_.isActive() || flush_.remainingTime() > next - now))
+        flush_.start(int(next - now));
+}
+
+void DesktopNotifier::SendShow(int key, const QString &summary, const QString &body) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     QDBusMessage m = Call("Notify");
@@ -44,11 +92,11 @@ void DesktopNotifier::Show(int key, const QString &summary, const QString &body)
                 }
                 ids_.insert(key, reply.value());
                 emit Shown(key, reply.value());
-                if (closeWanted_.remove(key)) Close(key);
+                if (closeWanted_.remove(key)) SendClose(key);
             });
 }
 
-void DesktopNotifier::Close(int key) {
+void DesktopNotifier::SendClose(int key) {
     if (pending_.contains(key)) closeWanted_.insert(key);
     const uint id = ids_.take(key);
     if (!id) return;

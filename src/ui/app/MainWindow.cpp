@@ -126,11 +126,14 @@ void TMain::FormCreate(const TMainOptions &options) {
     Alarms = std::make_unique<AlarmEngine>(Session, options.alarmJournalPath.isEmpty()
                                                         ? AlarmJournal::DefaultPath()
                                                         : options.alarmJournalPath);
-    Alarms->SetRules(LoadAlarmRules(Config.Ini()));
     Announcer = new AlarmAnnouncer(
         *Alarms, options.alarmSound ? options.alarmSound() : MakeAlarmSound(), this);
-    Announcer->Alert = [this](const QString &words) { Banner->Alert(words); };
+    Announcer->Alert = [this](const QString &words) {
+        if (Banner) Banner->Alert(words);
+    };
     connect(Alarms.get(), &AlarmEngine::Changed, this, &TMain::ShowAlarmTitle);
+    // The rules after their listeners: alarms kept from the last run are sounded and notified.
+    Alarms->SetRules(LoadAlarmRules(Config.Ini(), &RefusedAlarms));
     View.SetAlarms(Alarms.get());
     monitorConfig_ = LoadMonitorConfig(Config.Ini());
     const QString monitorProblem = StartMonitor();
@@ -169,6 +172,7 @@ void TMain::CreateWindows() {
     AlarmsDlg = new TAlarmsDlg(
         Session.Meters, [this] { return Alarms->Rules(); },
         [this](const QList<AlarmRule> &rules) { return SetAlarmRules(rules); }, this);
+    AlarmsDlg->SetRefused([this] { return RefusedAlarms; });
 }
 
 void TMain::BuildLayout() {
@@ -570,8 +574,13 @@ void TMain::AlarmOnMeter(const MeterView &view) {
 }
 
 bool TMain::SetAlarmRules(const QList<AlarmRule> &rules) {
-    Alarms->SetRules(rules);
-    return SaveAlarmRules(Config.Ini(), rules);
+    // New rules take their numbers as they are kept; the alarms follow the numbers.
+    QList<AlarmRule> numbered = rules;
+    const bool saved = SaveAlarmRules(Config.Ini(), numbered);
+    Alarms->SetRules(numbered);
+    RefusedAlarms.clear();
+    LoadAlarmRules(Config.Ini(), &RefusedAlarms);
+    return saved;
 }
 
 // --- Station monitoring ---

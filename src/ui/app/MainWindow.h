@@ -156,6 +156,8 @@ public:
     AlarmAnnouncer *Announcer = nullptr;
     TAlarmList *AlarmList = nullptr;
     TAlarmsDlg *AlarmsDlg = nullptr;
+    // The alarm sections of the settings file that are not watched, with the reasons.
+    QList<RefusedAlarmRule> RefusedAlarms;
     TMonitorDlg *MonitorDlg = nullptr;
 
     // Arrow keys pressed on the window itself go nowhere (FormKeyDown; the panel keeps them

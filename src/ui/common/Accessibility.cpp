@@ -128,13 +128,16 @@ private:
     int clamp(int offset) const { return qBound(0, offset, characterCount()); }
 };
 
-// An alarm's words: an alert, named by what it says.
+// An alarm's words: an alert, named by what it says, whole even where the screen cuts it.
 class BannerAccessible : public QAccessibleWidget {
 public:
     explicit BannerAccessible(QLabel *banner)
         : QAccessibleWidget(banner, QAccessible::AlertMessage) {}
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) return static_cast<QLabel *>(widget())->text();
+        if (t == QAccessible::Name) {
+            const QString whole = widget()->accessibleName();
+            return whole.isEmpty() ? static_cast<QLabel *>(widget())->text() : whole;
+        }
         return QAccessibleWidget::text(t);
     }
 };

@@ -24,6 +24,8 @@ QString StatusText(const StatusLine &line) {
             return line.text;
         case Kind::SettingsNotSaved:
             return Words::tr("The settings cannot be saved: %1").arg(line.text);
+        case Kind::JournalNotWritten:
+            return Words::tr("The alarm journal cannot be written: %1").arg(line.text);
         case Kind::CannotListen:
             return Words::tr("Cannot listen for radios on UDP port %1").arg(line.first);
         case Kind::ConnectFailed:

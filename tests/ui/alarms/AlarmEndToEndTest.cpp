@@ -18,6 +18,7 @@
 #include "ui/alarms/AlarmAnnouncer.h"
 #include "ui/alarms/AlarmBanner.h"
 #include "ui/alarms/AlarmListWindow.h"
+#include "ui/alarms/AlarmsDialog.h"
 #include "ui/alarms/DesktopNotifier.h"
 #include "ui/meter/LevelMeter.h"
 #include "ui/meter/MeterPanel.h"
@@ -109,15 +110,16 @@ TEST(AlarmEndToEnd, AnSwrFaultOnTheSimulatedRadioIsRaisedShownAcknowledgedAndCle
     EXPECT_EQ(m.LevelMeterGauge->AlarmZones().size(), 1);
     EXPECT_EQ(m.LevelLbl->palette().color(QPalette::WindowText), m.Panel->Colours().alarm);
     EXPECT_TRUE(m.Banner->isVisible());
-    EXPECT_TRUE(m.Banner->text().startsWith("ALARM SWR 3.0 above 2.5 since "))
-        << m.Banner->text().toStdString();
+    EXPECT_TRUE(m.Banner->Sentence().startsWith("ALARM SWR 3.0 above 2.5 since "))
+        << m.Banner->Sentence().toStdString();
     EXPECT_TRUE(m.windowTitle().startsWith("ALARM SWR above 2.5 - "));
     // Sounded, notified, told to the screen reader, journalled.
     EXPECT_GE(f.soundPlays, 1);
     ASSERT_TRUE(WaitUntil([&] { return notes.summaries.size() == 1; }));
     EXPECT_EQ(notes.summaries[0], "ALARM SWR above 2.5");
     ASSERT_FALSE(Alerts().isEmpty());
-    EXPECT_TRUE(Alerts().first().startsWith("ALARM SWR 3.0 above 2.5 since "));
+    EXPECT_TRUE(Alerts().first().startsWith("ALARM SWR 3.0 above 2.5 since "))
+        << Alerts().join(" | ").toStdString();
     EXPECT_EQ(JournalEvents(f.journalPath), QByteArrayList({"raised"}));
     // The picture for the README, when asked for.
     if (const QByteArray dir = qgetenv("DORV_ALARM_SHOT"); !dir.isEmpty())
@@ -144,6 +146,77 @@ TEST(AlarmEndToEnd, AnSwrFaultOnTheSimulatedRadioIsRaisedShownAcknowledgedAndCle
     sim.waitForFinished(5000);
     QAccessible::installUpdateHandler(nullptr);
     QDBusConnection::disconnectFromBus(QStringLiteral("notes"));
+}
+
+TEST(AlarmEndToEnd, BelowThenAboveIsTwoAlarmsThatOutliveOtherRulesAndARestart) {
+    MainFixture f;
+    {
+        // SWR watched both ways as rule 2; the supply voltage, never low here, as rule 5.
+        IniFile ini(f.settingsPath);
+        ini.WriteString("Config", "LastSource", "TX");
+        ini.WriteString("Config", "LastName", "SWR");
+        ini.WriteString("Config", "LastNumber", "3");
+        for (const auto &[key, value] : {std::pair{"Source", "TX"},
+                                         {"Name", "SWR"},
+                                         {"Number", "3"},
+                                         {"Above", "2.5"},
+                                         {"Below", "1.5"},
+                                         {"Deadband", "0.2"},
+                                         {"Sound", "0"}})
+            ini.WriteString("Alarm2", key, value);
+        for (const auto &[key, value] :
+             {std::pair{"Source", "RAD"}, {"Name", "+13.8A"}, {"Number", "334"}, {"Below", "5"}})
+            ini.WriteString("Alarm5", key, value);
+    }
+    f.Start();
+    TMain &m = *f.main;
+    ASSERT_EQ(m.Alarms->count(), 2);
+    const int swr = m.Alarms->IndexOf(2);
+    ASSERT_GE(swr, 0);
+
+    // The radio's SWR: 1.2 for four seconds, then at once 3.0.
+    QProcess sim;
+    sim.start(QStringLiteral(RADIOSIM_PATH),
+              {"--tcp-port", "0", "--discovery-port",
+               QString::number(m.Session.DiscoveryUDPport.LocalPort()), "--seconds", "40",
+               "--swr-script", "0:1.2,4:1.2,4.01:3.0,40:3.0"});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m.Alarms->StatusOf(swr).condition == AlarmCondition::Below; }, 15000));
+    m.Alarms->Acknowledge(swr);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m.Alarms->StatusOf(swr).condition == AlarmCondition::Above; }, 15000));
+    EXPECT_EQ(m.Alarms->StatusOf(swr).state, AlarmState::Raised);  // asked again
+    const QByteArrayList told = JournalEvents(f.journalPath);
+    EXPECT_EQ(told, QByteArrayList({"raised", "acknowledged", "raised"}));
+
+    // The other rule removed in the rules dialog: the SWR alarm stands as it was.
+    m.Alarms1Click();
+    m.AlarmsDlg->RemoveRule(m.Alarms->IndexOf(5));
+    ASSERT_EQ(m.Alarms->count(), 1);
+    EXPECT_EQ(m.Alarms->Rules()[0].Id, 2);
+    EXPECT_EQ(m.Alarms->StatusOf(0).state, AlarmState::Raised);
+    EXPECT_EQ(JournalEvents(f.journalPath), told);
+    EXPECT_FALSE(IniFile(f.settingsPath).HasSection("Alarm5"));
+
+    // The program ends unanswered and starts again without the radio: the alarm is there.
+    m.close();
+    sim.kill();
+    sim.waitForFinished(5000);
+    f.main.reset();
+    f.Start();
+    TMain &again = *f.main;
+    ASSERT_EQ(again.Alarms->count(), 1);
+    const AlarmEngine::Status st = again.Alarms->StatusOf(0);
+    EXPECT_EQ(st.state, AlarmState::Raised);
+    EXPECT_EQ(st.condition, AlarmCondition::Above);
+    EXPECT_TRUE(st.restored);
+    ASSERT_TRUE(WaitUntil([&] { return again.Banner->isVisible(); }));
+    EXPECT_TRUE(again.Banner->Sentence().contains("raised before the program ended"))
+        << again.Banner->Sentence().toStdString();
+    EXPECT_TRUE(again.windowTitle().startsWith("ALARM SWR above 2.5"))
+        << again.windowTitle().toStdString();
+    EXPECT_EQ(JournalEvents(f.journalPath).last(), "restored");
 }
 
 #include "AlarmEndToEndTest.moc"

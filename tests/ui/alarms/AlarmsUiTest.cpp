@@ -207,7 +207,7 @@ TEST(AlarmsUi, ARaisedAlarmIsMarkedSaidSoundedAndToldAndTheListAnswersFromTheKey
     const QColor alarm = f.main->Panel->Colours().alarm;
     EXPECT_EQ(f.main->LevelLbl->palette().color(QPalette::WindowText), alarm);
     ASSERT_TRUE(f.main->Banner->isVisible());
-    EXPECT_TRUE(f.main->Banner->text().startsWith("ALARM SWR 3.0 above 2.5 since "));
+    EXPECT_TRUE(f.main->Banner->Sentence().startsWith("ALARM SWR 3.0 above 2.5 since "));
     EXPECT_FALSE(f.main->DescriptionPane->isVisible());
     EXPECT_TRUE(f.main->windowTitle().startsWith("ALARM SWR above 2.5 - Dorv Meter"));
     // Heard at once and again while nobody answers.
@@ -218,7 +218,7 @@ TEST(AlarmsUi, ARaisedAlarmIsMarkedSaidSoundedAndToldAndTheListAnswersFromTheKey
     EXPECT_EQ(banner->role(), QAccessible::AlertMessage);
     bool alerted = false;
     for (const auto &[event, name] : Heard())
-        alerted = alerted || (event == QAccessible::Alert && name == f.main->Banner->text());
+        alerted = alerted || (event == QAccessible::Alert && name == f.main->Banner->Sentence());
     EXPECT_TRUE(alerted);
 
     // A meter window on the same meter says it too; one on another meter does not.
@@ -245,7 +245,7 @@ TEST(AlarmsUi, ARaisedAlarmIsMarkedSaidSoundedAndToldAndTheListAnswersFromTheKey
     EXPECT_EQ(f.main->Alarms->StatusOf(0).state, AlarmState::Acknowledged);
     EXPECT_FALSE(f.main->Announcer->Sounding());
     const int plays = f.soundPlays;
-    EXPECT_TRUE(f.main->Banner->text().endsWith(", acknowledged"));
+    EXPECT_TRUE(f.main->Banner->Sentence().endsWith(", acknowledged"));
     EXPECT_TRUE(gauge->Alarm());  // it still holds
 
     // Back inside the limit by the deadband: normal, everything as before.
@@ -264,7 +264,7 @@ TEST(AlarmsUi, ARaisedAlarmIsMarkedSaidSoundedAndToldAndTheListAnswersFromTheKey
     f.Swr(3.0);
     f.Swr(1.5);
     EXPECT_EQ(f.main->Alarms->StatusOf(0).state, AlarmState::Cleared);
-    EXPECT_TRUE(f.main->Banner->text().startsWith("Alarm cleared, not acknowledged: SWR"));
+    EXPECT_TRUE(f.main->Banner->Sentence().startsWith("Alarm cleared, not acknowledged: SWR"));
     EXPECT_TRUE(f.main->Announcer->Sounding());
     list->activateWindow();
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == list; }));
@@ -322,6 +322,21 @@ TEST(AlarmsUi, TheDesktopIsNotifiedOfARaisedAlarmAndTheNoteWithdrawnOnceAcknowle
     f.main->Alarms->AcknowledgeAll();
     ASSERT_TRUE(WaitUntil([&] { return fake.closed.size() == 1; }));
     EXPECT_EQ(fake.closed[0], shown[0][1].toUInt());
+
+    // A flapping rule: forty raises and clears in a moment are not forty notifications; the
+    // last state is shown once the gap has passed.
+    f.main->Announcer->Notifier().SetMinGapMs(300);
+    const qsizetype before = fake.notes.size();
+    for (int i = 0; i < 40; ++i) {
+        f.Swr(3.0);
+        f.Swr(1.0);
+    }
+    f.Swr(3.0);
+    // One at once unless the last one went less than the gap ago, and the last state after it.
+    ASSERT_TRUE(WaitUntil([&] { return fake.notes.size() >= before + 1; }, 3000));
+    EXPECT_FALSE(WaitUntil([&] { return fake.notes.size() > before + 2; }, 700))
+        << fake.notes.size() - before;
+    EXPECT_TRUE(fake.notes.last().body.startsWith("ALARM SWR 3.0 above 2.5 since "));
 
     // With no service on the bus, nothing waits and nothing breaks.
     own.unregisterService(QLatin1String(DesktopNotifier::Service));
