@@ -640,6 +640,13 @@
         <source>radio lost</source>
         <translation>Funkgerät verloren</translation>
     </message>
+    <message numerus="yes">
+        <source>No alarm asking: %n rule(s) shelved</source>
+        <translation>
+            <numerusform>Kein Alarm fragt: %n Regel zurückgestellt</numerusform>
+            <numerusform>Kein Alarm fragt: %n Regeln zurückgestellt</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TAlarmRuleDlg</name>

@@ -171,6 +171,7 @@ void TAlarmList::Refresh() {
         AlarmTable->addTopLevelItem(new QTreeWidgetItem);
     int asking = 0;
     int holding = 0;
+    int shelved = 0;
     bool textsChanged = false;
     for (int i = 0; i < rules.size(); ++i) {
         const AlarmRule &r = rules[i];
@@ -206,6 +207,7 @@ void TAlarmList::Refresh() {
             if (item->foreground(c) != ink) item->setForeground(c, ink);
         }
         if (alarm) ++asking;
+        if (s.shelved) ++shelved;
         if (s.state == AlarmState::Raised || s.state == AlarmState::Acknowledged) ++holding;
     }
     QString summary;
@@ -215,6 +217,8 @@ void TAlarmList::Refresh() {
         summary = tr("%n alarm(s) waiting for acknowledgement", nullptr, asking);
     else if (holding > 0)
         summary = tr("%n alarm(s) acknowledged and still holding", nullptr, holding);
+    else if (shelved > 0)
+        summary = tr("No alarm asking: %n rule(s) shelved", nullptr, shelved);
     else
         summary = tr("No alarm: %n rule(s) watching", nullptr, int(rules.size()));
     if (SummaryLbl->text() != summary) SummaryLbl->setText(summary);

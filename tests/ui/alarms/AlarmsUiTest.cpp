@@ -346,4 +346,35 @@ TEST(AlarmsUi, TheDesktopIsNotifiedOfARaisedAlarmAndTheNoteWithdrawnOnceAcknowle
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-notes"));
 }
 
+TEST(AlarmsUi, SectionsNotWatchedAreListedWithTheirReasonAndLeftAlone) {
+    MainFixture f;
+    {
+        QFile ini(f.settingsPath);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(
+            "[Alarm4]\r\nSource=TX\r\nName=SWR\r\nNumber=3\r\nAbove=2.5\r\n"
+            "DelayMs=10^12\r\n\r\n");
+    }
+    f.Start();
+    TAlarmsDlg *dlg = f.main->AlarmsDlg;
+    f.main->Alarms1Click();
+    ASSERT_EQ(dlg->RuleList->topLevelItemCount(), 1);
+    QTreeWidgetItem *row = dlg->RuleList->topLevelItem(0);
+    EXPECT_EQ(row->text(0), "Alarm4");
+    EXPECT_TRUE(row->text(1).startsWith("Not watched: DelayMs=10^12 is"))
+        << row->text(1).toStdString();
+    dlg->RuleList->setCurrentItem(row);
+    EXPECT_FALSE(dlg->EditBtn->isEnabled());
+    EXPECT_FALSE(dlg->RemoveBtn->isEnabled());
+    // A rule added beside it takes a number of its own; the section stays as it was.
+    AlarmRule added;
+    added.Source = "TX";
+    added.Name = "SWR";
+    added.Number = "3";
+    added.Above = 3.0;
+    ASSERT_TRUE(f.main->SetAlarmRules({added}));
+    EXPECT_EQ(f.main->Alarms->Rules()[0].Id, 5);
+    EXPECT_TRUE(ReadFileBytes(f.settingsPath).contains("DelayMs=10^12"));
+}
+
 #include "AlarmsUiTest.moc"
