@@ -532,6 +532,10 @@
         <source>The alarm journal cannot be written: %1</source>
         <translation>Das Alarmprotokoll kann nicht geschrieben werden: %1</translation>
     </message>
+    <message>
+        <source>The radio has not described its meters (no answer to &quot;sub meter all&quot;); %1 is not known</source>
+        <translation>Das Funkgerät hat seine Messpunkte nicht beschrieben (keine Antwort auf &quot;sub meter all&quot;); %1 ist nicht bekannt</translation>
+    </message>
 </context>
 <context>
     <name>TAlarmList</name>
@@ -939,12 +943,12 @@
         <translation>Diagramm</translation>
     </message>
     <message>
-        <source>Meter Window</source>
-        <translation>Messfenster</translation>
-    </message>
-    <message>
         <source>%1 Chart</source>
         <translation>Diagramm %1</translation>
+    </message>
+    <message>
+        <source>Meter Window %1</source>
+        <translation>Messfenster %1</translation>
     </message>
 </context>
 <context>

@@ -9,20 +9,19 @@
 #include "alarms/AlarmRule.h"
 #include "alarms/AlarmWords.h"
 #include "base/CommandLine.h"
+#include "base/EventLoopWatch.h"
 #include "base/IniFile.h"
 #include "base/Settings.h"
 #include "base/TerminationSignals.h"
 #include "base/Version.h"
 #include "daemon/DaemonOptions.h"
+#include "monitor/ProgramClose.h"
 #include "monitor/StationMonitor.h"
 #include "radio/RadioSession.h"
 
 Q_LOGGING_CATEGORY(lcDaemon, "dorv.daemon")
 
 namespace {
-// How long the goodbye (the radio's unsubscription, "offline" to the broker) may take at most.
-constexpr int CloseDeadlineMs = 8000;
-
 const char *StateWord(RadioSession::State s) {
     switch (s) {
         case RadioSession::State::Idle:
@@ -53,6 +52,7 @@ int main(int argc, char **argv) {
     if (!options) return exitCode;
 
     QCoreApplication app(argc, argv);
+    EventLoopWatch::StartIfWanted(&app);
     // The journal stamps the time itself; debug output only when asked (QT_LOGGING_RULES).
     qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
@@ -77,6 +77,16 @@ int main(int argc, char **argv) {
     so.replyTimeoutMs = options->replyTimeoutMs;
     session.SetOptions(so);
     session.OnlySerial = config.Radio;
+    // What is known of the session, in the words the session topic carries, when they change.
+    QByteArray sessionWords;
+    const auto sayWords = [&session, &sessionWords] {
+        const QByteArray words = SessionWords(session);
+        if (words == sessionWords) return;
+        sessionWords = words;
+        qCInfo(lcDaemon).noquote() << QString::fromLatin1(words);
+    };
+    QObject::connect(&session, &RadioSession::StatusChanged, &session, sayWords);
+    QObject::connect(&session, &RadioSession::CatalogueCompleted, &session, sayWords);
     QObject::connect(&session, &RadioSession::StateChanged, [&session](RadioSession::State s) {
         const RadioSession::Status &st = session.status();
         QString line = QLatin1String(StateWord(s));
@@ -120,25 +130,12 @@ int main(int argc, char **argv) {
     }
 
     // SIGTERM, SIGINT, SIGHUP: unsubscribe from the radio, say "offline", then end.
-    bool closing = false, monitorStopped = false, sessionClosed = false;
-    const auto finish = [&] {
-        if (monitorStopped && sessionClosed) QCoreApplication::quit();
-    };
-    QObject::connect(&monitor, &StationMonitor::Stopped, [&] {
-        monitorStopped = true;
-        finish();
-    });
-    QObject::connect(&session, &RadioSession::Closed, [&] {
-        sessionClosed = true;
-        finish();
-    });
-    TerminationSignals terminate([&] {
-        if (closing) return;
-        closing = true;
+    ProgramClose close(session, [&monitor] { return &monitor; });
+    QObject::connect(&close, &ProgramClose::Finished, &app, &QCoreApplication::quit);
+    TerminationSignals terminate([&close] {
+        if (close.Closing()) return;
         qCInfo(lcDaemon) << "ending: unsubscribing and saying offline";
-        monitor.Stop();
-        session.Close();
-        QTimer::singleShot(CloseDeadlineMs, &app, &QCoreApplication::quit);
+        close.Begin();
     });
     return QCoreApplication::exec();
 }

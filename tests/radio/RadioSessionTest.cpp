@@ -492,3 +492,17 @@ TEST(DiscoveryListener, ReceivesARealDatagramOverLoopbackAndSharesItsPort) {
     EXPECT_EQ(t.s.status().host, "127.0.0.1");
     EXPECT_FALSE(t.s.Listening());
 }
+
+TEST(RadioSession, EverySessionBuildsTheSameTableWithTheSwrScaleEndingAtFive) {
+    // The desktop program and the headless one each own a session and nothing more of this:
+    // the same radio gives the same table in both, from the first line on.
+    for (int program = 0; program < 2; ++program) {
+        RadioSession session;
+        session.Channel.ApiVersionNumber = 1.4;
+        for (const QByteArray &line : CatalogueLines())
+            ASSERT_TRUE(session.HandleMeterStatus(line));
+        EXPECT_EQ(session.Meters[21].Name, QByteArrayView("SWR"));
+        EXPECT_EQ(session.Meters[21].High, 5);
+        EXPECT_EQ(session.Meters[21].Low, 1);
+    }
+}

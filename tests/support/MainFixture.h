@@ -48,7 +48,7 @@ struct MainFixture {
         main = std::make_unique<TMain>(o);
         main->show();
         // The first-show steps run from the event loop right after the window appears.
-        ASSERT_TRUE(WaitUntil([&] { return main->Session.Overrides.count() == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return main->FirstShown; }));
     }
     void FeedCatalogue() {
         main->Session.Channel.ApiVersionNumber = 1.4;

@@ -102,6 +102,37 @@ TEST(MeterView, TheStatusLineSaysTheMostPressingThing) {
     ASSERT_TRUE(WaitUntil([&] { return window.Status().kind == Kind::Lost; }));
 }
 
+TEST(MeterView, OnlyARadioThatDescribedItsMetersIsSaidNotToOfferOne) {
+    // How the radio meets "sub meter all", and what a meter it never described is then.
+    const struct {
+        bool lines;    // it sends its meters' status lines
+        bool answers;  // it answers the command
+        Kind kind;
+    } cases[] = {
+        {true, true, Kind::NotOffered},
+        {false, false, Kind::NotDescribed},  // keeps the connection open, says nothing
+        {true, false, Kind::NotDescribed},   // describes some, never answers: the rest unknown
+    };
+    for (const auto &c : cases) {
+        Station t;
+        t.radio.OnLine = [&t, &c](const QByteArray &line) {
+            const int n = ScriptedRadio::CommandNumber(line);
+            if (n < 0) return;
+            const bool sub = line.endsWith("|sub meter all");
+            QByteArray answer;
+            if (sub && c.lines) answer = "V1.4.0.0\n" + t.radio.Catalogue.join();
+            if (!sub || c.answers) answer += "R" + QByteArray::number(n) + "|0|\n";
+            if (!answer.isEmpty()) t.radio.Send(answer);
+        };
+        MeterView window(t.session, t.settings, MeterView::Kind::Window);
+        t.Connect();
+        t.Remember(window, "TX", "REFPWR", "7");
+        EXPECT_EQ(window.Status().kind, c.kind) << c.lines << c.answers;
+        EXPECT_EQ(window.ReadoutText(), MeterView::NoNumber);
+        EXPECT_EQ(SessionWords(t.session).contains("not described"), c.kind == Kind::NotDescribed);
+    }
+}
+
 TEST(MeterView, SettingsThatCannotBeSavedAreSaidFirstForAWhile) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir().mkpath(dir.filePath("dorvmeter.ini")));  // a folder where the file goes

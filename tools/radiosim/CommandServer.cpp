@@ -1,5 +1,7 @@
 #include "CommandServer.h"
 
+#include <algorithm>
+
 namespace {
 // Reply codes of the radio (hex, without 0x).
 constexpr char Ok[] = "0";
@@ -128,8 +130,24 @@ void ClientSession::handleCommand(const QByteArray &number, const QByteArray &te
     } else if (verb == "sub" && what == "meter") {
         const QByteArray which = words.value(2).toLower();
         if (which == "all") {
+            int last = 0;
             for (const SimMeter &m : std::as_const(model_.meters)) {
                 if (m.present) SendLine(model_.StatusLine(m, handle));
+                last = std::max(last, m.id);
+            }
+            // The extra meters in one write of many lines, as a radio's buffer sends them.
+            QByteArray extra;
+            const QByteArray end = options_.crlf ? "\r\n" : "\n";
+            for (int i = 1; i <= options_.extraMeters; ++i) {
+                const QByteArray id = QByteArray::number(last + i);
+                const QByteArray n = QByteArray::number(i);
+                extra += "S" + handle + "|meter " + id + ".src=EXT#" + id + ".num=1#" + id +
+                         ".nam=X" + n + "#" + id + ".low=0.0#" + id + ".hi=100.0#" + id +
+                         ".desc=Extra meter " + n + "#" + id + ".unit=dB#" + id + ".fps=0#" + end;
+                if (extra.size() > 65536 || i == options_.extraMeters) {
+                    write(extra);
+                    extra.clear();
+                }
             }
             subscribed = true;
             reply(number, Ok);

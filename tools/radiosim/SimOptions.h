@@ -24,6 +24,9 @@ struct SimOptions {
     // a receive signal or a microphone level does: the honest load for measuring the program.
     bool restless = false;
     int datagramsPerSecond = 28;  // the radio's own rate; 40 is the stress rate
+    // Meters described after the radio's own, numbered on from them, that never send a value:
+    // a radio (or a bridge in front of several) that announces thousands of meters.
+    int extraMeters = 0;
     QByteArray serial = "1111-2222-3333-4444";
     QByteArray nickname = "SimRig";
     // While set, the radio sends nothing at all (no meters, lines, replies or announcements)

@@ -120,11 +120,18 @@ int main(int argc, char **argv) {
                        "order, joined by straight lines, the last value held "
                        "(\"0:1.2,4:1.2,5:3.0,12:3.0,13:1.1\" is a fault that comes and goes)."),
         QStringLiteral("points"));
+    const QCommandLineOption extraMeters(
+        QStringLiteral("extra-meters"),
+        QStringLiteral("Describe this many more meters after its own, numbered on from them "
+                       "(\"EXT\" X1, X2, ...), which never send a value: a radio that announces "
+                       "thousands of meters. Numbers past 32767 are beyond what a meter datagram "
+                       "carries."),
+        QStringLiteral("count"), QStringLiteral("0"));
     parser.addOptions({discoveryAddress, discoveryPort, tcpPort,    noReply,     failCommands,
                        reorder,          split,         crlf,       churn,       dropAfter,
                        seconds,          seed,          replyDelay, silentAfter, silentFor,
                        serial,           nickname,      firstMeter, restless,    rate,
-                       swrScript});
+                       swrScript,        extraMeters});
     int exitCode = 0;
     if (!ParseCommandLine(parser, QCoreApplication::arguments(), exitCode)) return exitCode;
 
@@ -172,6 +179,13 @@ int main(int argc, char **argv) {
     options.datagramsPerSecond = parser.value(rate).toInt(&rateOk);
     if (!rateOk || options.datagramsPerSecond < 1 || options.datagramsPerSecond > 1000) {
         SimError("--rate takes datagrams a second from 1 to 1000");
+        return 2;
+    }
+
+    bool extraOk = false;
+    options.extraMeters = parser.value(extraMeters).toInt(&extraOk);
+    if (!extraOk || options.extraMeters < 0 || options.extraMeters > 1000000) {
+        SimError("--extra-meters takes a count from 0 to 1000000");
         return 2;
     }
 

@@ -1,6 +1,7 @@
 #include "meters/MeterSelection.h"
 
 #include <QChar>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -68,6 +69,20 @@ int PickList::add(const QByteArray &text) {
     return lo;
 }
 
+void PickList::assign(QByteArrayList items, bool unique) {
+    std::stable_sort(items.begin(), items.end(), [](const QByteArray &a, const QByteArray &b) {
+        return CompareText(a, b) < 0;
+    });
+    if (unique)
+        items.erase(std::unique(items.begin(), items.end(),
+                                [](const QByteArray &a, const QByteArray &b) {
+                                    return CompareText(a, b) == 0;
+                                }),
+                    items.end());
+    items_ = std::move(items);
+    chosen_ = -1;
+}
+
 void PickList::choose(int index) {
     chosen_ = index >= 0 && index < count() ? index : -1;
 }
@@ -89,38 +104,42 @@ int MeterSelection::FindMeter(QByteArrayView source, QByteArrayView name,
     return 0;
 }
 
+// The lists are gathered whole and sorted once: a radio with thousands of meters costs a sort,
+// not a sorted insert per meter.
 void MeterSelection::FillSourceCombo() {
-    Sources.clear();
     Names.clear();
     Numbers.clear();
+    QByteArrayList sources;
     for (int i = 1; i < table_.count(); ++i) {
         const TMeterRec &e = table_[i];
-        if (!e.Name.isEmpty() && !e.Source.isEmpty() && !Sources.contains(e.Source.view()))
-            Sources.add(e.Source.bytes());
+        if (!e.Name.isEmpty() && !e.Source.isEmpty()) sources.append(e.Source.bytes());
     }
+    Sources.assign(std::move(sources), true);
 }
 
 void MeterSelection::FillNameCombo() {
-    Names.clear();
     Numbers.clear();
+    QByteArrayList names;
     const QByteArrayView source = Sources.chosenView();
     for (int i = 1; i < table_.count(); ++i) {
         const TMeterRec &e = table_[i];
-        if (e.Source == source && !e.Name.isEmpty() && !Names.contains(e.Name.view()))
-            Names.add(e.Name.bytes());
+        if (e.Source == source && !e.Name.isEmpty()) names.append(e.Name.bytes());
     }
+    Names.assign(std::move(names), true);
 }
 
 void MeterSelection::FillNumberCombo() {
     Numbers.clear();
     if (Names.chosen() < 0) return;
+    QByteArrayList numbers;
     const QByteArrayView source = Sources.chosenView();
     const QByteArrayView name = Names.chosenView();
     for (int i = 1; i < table_.count(); ++i) {
         const TMeterRec &e = table_[i];
         if (e.Name == name && e.Source == source && !e.Number.isEmpty())
-            Numbers.add(e.Number.bytes());
+            numbers.append(e.Number.bytes());
     }
+    Numbers.assign(std::move(numbers), false);
 }
 
 void MeterSelection::SourceComboChange() {

@@ -15,8 +15,11 @@ public:
     void clear();
     bool contains(QByteArrayView text) const;  // case-insensitive
     int add(const QByteArray &text);           // sorted insert, returns index; no presence check
-    int indexOf(QByteArrayView text) const;    // case-insensitive, -1 if absent
-    void choose(int index);                    // -1 = no choice
+    // Takes these items, sorted (equal ones in the order given); unique: only the first of the
+    // items equal but for letter case. No choice afterwards. O(n log n) for a whole list.
+    void assign(QByteArrayList items, bool unique);
+    int indexOf(QByteArrayView text) const;  // case-insensitive, -1 if absent
+    void choose(int index);                  // -1 = no choice
     int chosen() const { return chosen_; }
     QByteArray chosenText() const;  // empty when none chosen
     QByteArrayView chosenView() const;

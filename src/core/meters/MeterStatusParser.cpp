@@ -1,6 +1,7 @@
 #include "meters/MeterStatusParser.h"
 
 #include <QLoggingCategory>
+#include <utility>
 
 #include "base/TextUtil.h"
 
@@ -73,6 +74,7 @@ StatusResult ParseMeterStatus(QByteArrayView line, MeterTable &table,
 
     SplitDelimited('#', line, tokenList);
     const qsizetype count = tokenList.size();
+    bool refused = false;  // counted once a line
     for (qsizetype i = 0; i < count; ++i) {
         QByteArray &item = tokenList[i];
 
@@ -91,7 +93,10 @@ StatusResult ParseMeterStatus(QByteArrayView line, MeterTable &table,
 
         const int number = MeterNumberOf(item);
         // Beyond what the stream can address: nothing to store it in.
-        if (number > table.lastIndex() && !table.GrowForStatus(number)) continue;
+        if (number > table.lastIndex() && !table.GrowForStatus(number)) {
+            if (!std::exchange(refused, true)) ++table.Refused;
+            continue;
+        }
         if (!table.contains(number)) continue;
 
         QByteArrayView rest(item);

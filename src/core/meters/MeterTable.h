@@ -10,6 +10,10 @@ public:
     // The largest number a meter datagram can carry; larger numbers never grow the table.
     static constexpr int MaxMeterNumber = 32767;
 
+    // Status lines for numbers above MaxMeterNumber, left out since the table was emptied
+    // (the session says how many once the radio has described its meters).
+    quint64 Refused = 0;
+
     int count() const { return static_cast<int>(entries_.size()); }
     int lastIndex() const { return count() - 1; }
     bool contains(int index) const { return index >= 0 && index < count(); }

@@ -14,6 +14,7 @@ MqttPublisher::MqttPublisher(RadioSession &session, MeterDigest &digest, AlarmEn
                              QObject *parent)
     : QObject(parent), session_(session), digest_(digest), alarms_(alarms) {
     connect(&session_, &RadioSession::StatusChanged, this, &MqttPublisher::OnSessionStatus);
+    connect(&session_, &RadioSession::CatalogueCompleted, this, &MqttPublisher::OnSessionStatus);
     connect(&session_, &RadioSession::CatalogueCompleted, this, &MqttPublisher::PublishDiscovery);
     connect(&session_, &RadioSession::CatalogueChanged, this, [this] {
         if (session_.CatalogueComplete()) PublishDiscovery();
@@ -87,6 +88,12 @@ void MqttPublisher::OnSessionStatus() {
 
 void MqttPublisher::PublishStatus(bool again) {
     if (!client_.IsConnected()) return;
+    const QByteArray words = SessionWords(session_);
+    if ((words != sessionWords_ || again) &&
+        client_.Publish(SessionTopic(config_.TopicPrefix, serial_), words, 1, true)) {
+        sessionWords_ = words;
+        ++Published;
+    }
     const bool online = RadioOnline();
     if (online == online_ && !again) return;
     if (client_.Publish(StatusTopic(config_.TopicPrefix, serial_),

@@ -75,6 +75,7 @@ private:
     QByteArray serial_;
     bool started_ = false;
     bool online_ = false;                   // the status last published
+    QByteArray sessionWords_;               // the session's words last published
     QSet<QByteArray> announced_;            // discovery topics sent on this connection
     QHash<int, QByteArray> alarmPayloads_;  // the state last sent of each rule, by its number
     QTimer period_;

@@ -122,6 +122,10 @@ QByteArray RadioTopic(const QByteArray &prefix, const QByteArray &serial) {
     return prefix + '/' + TopicLevel(serial);
 }
 
+QByteArray SessionTopic(const QByteArray &prefix, const QByteArray &serial) {
+    return RadioTopic(prefix, serial) + "/session";
+}
+
 QByteArray StatusTopic(const QByteArray &prefix, const QByteArray &serial) {
     return RadioTopic(prefix, serial) + "/status";
 }

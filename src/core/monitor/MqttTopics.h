@@ -23,6 +23,8 @@ QByteArray DiscoveryId(QByteArrayView text);
 QByteArray RadioTopic(const QByteArray &prefix, const QByteArray &serial);
 // "<radio topic>/status": "online" or "offline", retained.
 QByteArray StatusTopic(const QByteArray &prefix, const QByteArray &serial);
+// "<radio topic>/session": what is known of the session, in words (SessionWords).
+QByteArray SessionTopic(const QByteArray &prefix, const QByteArray &serial);
 // "<radio topic>/meter/<source>/<name>/<number>".
 QByteArray MeterTopic(const QByteArray &prefix, const QByteArray &serial, const TMeterRec &meter);
 // "<radio topic>/alarm/<n>" for the rule numbered n (its section "Alarm<n>" in the settings file).

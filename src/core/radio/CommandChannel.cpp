@@ -47,6 +47,8 @@ CommandChannel::CommandChannel(QObject *parent) : QObject(parent) {
     });
     connect(&RadioIPport, &QTcpSocket::readyRead, this, &CommandChannel::OnSocketReadyRead,
             Qt::QueuedConnection);
+    // What waits unread is bounded: past this, TCP holds the radio back until we catch up.
+    RadioIPport.setReadBufferSize(ReadBufferBytes);
     connect(&RadioIPport, &QTcpSocket::disconnected, this,
             [this] { Later([this] { OnSocketDisconnected(); }); });
     connect(&RadioIPport, &QTcpSocket::errorOccurred, this, [this] {
@@ -115,9 +117,20 @@ void CommandChannel::OnTcpConnected() {
 }
 
 void CommandChannel::OnSocketReadyRead() {
-    const QByteArray data = RadioIPport.readAll();
+    const QByteArray data = RadioIPport.read(ReadSliceBytes);
     bytesReceived_ += quint64(data.size());
     if (!data.isEmpty()) OnTcpData(data);
+    // The rest in the next pass; readyRead does not come again for bytes already waiting.
+    if (RadioIPport.bytesAvailable() > 0 && !sliceQueued_) {
+        sliceQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                sliceQueued_ = false;
+                OnSocketReadyRead();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void CommandChannel::OnSocketDisconnected() {

@@ -35,6 +35,11 @@ public:
     static constexpr int DefaultReplyTimeoutMs = 5000;
     // An unfinished line longer than this is dropped up to its line feed.
     static constexpr qsizetype MaxLineBytes = 64 * 1024;
+    // What is taken from the socket in one pass of the event loop at most: a radio that sends
+    // megabytes at once (thousands of meters described) is read in slices, with the windows
+    // served between them.
+    static constexpr qint64 ReadSliceBytes = 128 * 1024;
+    static constexpr qint64 ReadBufferBytes = 4 * 1024 * 1024;
     // How many recent commands ReplyOf remembers.
     static constexpr int ReplyHistory = 64;
 
@@ -133,7 +138,8 @@ private:
     QList<qint32> replyOrder_;           // oldest first, at most ReplyHistory
     qsizetype readPos_ = 0;              // start of the unprocessed part of ReceiveBuffer
     quint64 bytesReceived_ = 0;
-    bool discarding_ = false;  // inside a line that went over MaxLineBytes
+    bool discarding_ = false;   // inside a line that went over MaxLineBytes
+    bool sliceQueued_ = false;  // the next slice of waiting bytes is to be read
     // Where this channel's own connection stands; the session's state is RadioSession's.
     enum class Link { None, Connecting, Up };
     Link link_ = Link::None;  // Up: Connected was emitted and no loss since

@@ -26,7 +26,23 @@ RadioSession::RadioSession(QObject *parent) : QObject(parent) {
     connect(&silenceWatch_, &QTimer::timeout, this, &RadioSession::CheckSilence);
     connect(&DiscoveryUDPport, &DiscoveryListener::DatagramReceived, this,
             &RadioSession::OnDiscoveryData);
-    Channel.HandleMeterStatus = [this](const QByteArray &line) { return HandleMeterStatus(line); };
+    // The radio's own lines are gathered (see CatalogueChanged).
+    Channel.HandleMeterStatus = [this](const QByteArray &line) {
+        const StatusResult r =
+            ParseMeterStatus(line, Meters, Overrides, Channel.ApiVersionNumber, TokenList);
+        if (r == StatusResult::NotStatus) return false;
+        if (r == StatusResult::Parsed) {
+            catalogueChanged_ = true;
+            if (!catalogueBatch_.isActive()) catalogueBatch_.start();
+        }
+        return true;
+    };
+    catalogueBatch_.setSingleShot(true);
+    catalogueBatch_.setInterval(CatalogueBatchMs);
+    connect(&catalogueBatch_, &QTimer::timeout, this, &RadioSession::FlushCatalogueChange);
+    // The SWR gauge's scale ends at 5 whatever the radio says (it reports up to 999): one table
+    // for every program on the session, the desktop's and the headless one alike.
+    Overrides.AddRangeOverride("SWR", "HI", 5);
 }
 
 void RadioSession::SetOptions(const Options &options) {
@@ -139,6 +155,7 @@ void RadioSession::StartConnect(const QByteArray &host, const QByteArray &portTe
     status_.radio = radio;
     status_.host = host;
     status_.catalogueComplete = false;
+    status_.catalogueDescribed = false;
     Channel.ConnectToRadio(QString::fromLatin1(host), static_cast<quint16>(port));
     Stream.RadioAddress = host;
     SetState(State::Connecting);
@@ -179,6 +196,7 @@ void RadioSession::SwitchTo(int row) {
     status_.radio = next;
     status_.host = next.ip.bytes();
     status_.catalogueComplete = false;
+    status_.catalogueDescribed = false;
     Radios.SetConnectedRow(-1);
     SetState(State::Connecting);
     UpdateListening();
@@ -240,13 +258,26 @@ void RadioSession::Subscribe() {
         connectedSerial_.isEmpty() ? "host " + connectingHost_ : "serial " + connectedSerial_;
     const bool another = !catalogueOf_.isEmpty() && catalogueOf_ != radio;
     catalogueOf_ = radio;
+    catalogueBatch_.stop();
+    catalogueChanged_ = false;  // the table they changed is gone
     Meters.Clear();
+    Meters.Refused = 0;
     status_.catalogueComplete = false;
+    status_.catalogueDescribed = false;
     emit CatalogueReset(another);
     const qint32 n = Channel.SendCommand("sub meter all", this, [this](const CommandResult &r) {
         // The reply follows the last status line of the answer; without it, the deadline.
         if (r.outcome == CommandResult::NotSent || status_.state != State::Connected) return;
+        FlushCatalogueChange();
+        if (Meters.Refused > 0)
+            qCWarning(lcSession) << Meters.Refused << "status lines described meters numbered"
+                                 << "above" << MeterTable::MaxMeterNumber
+                                 << "(more than a meter datagram carries): left out";
         status_.catalogueComplete = true;
+        status_.catalogueDescribed = r.ok();
+        if (!r.ok())
+            qCInfo(lcSession) << "the radio did not answer \"sub meter all\":" << Meters.count() - 1
+                              << "meters described; the others are not known";
         emit CatalogueCompleted();
         emit StatusChanged();
     });
@@ -301,6 +332,7 @@ void RadioSession::OnConnectionLost() {
     if (switchTo_ >= 0 || status_.state == State::Closing || status_.state == State::Closed) return;
     Radios.SetConnectedRow(-1);
     status_.catalogueComplete = false;
+    status_.catalogueDescribed = false;
     // Listen again so that the radio can be connected again when it is heard; the meter port
     // is searched afresh then.
     SetState(State::Lost);
@@ -329,10 +361,42 @@ void RadioSession::Close() {
 
 // --- Meter catalogue ---
 
+void RadioSession::FlushCatalogueChange() {
+    catalogueBatch_.stop();
+    if (!std::exchange(catalogueChanged_, false)) return;
+    emit CatalogueChanged();
+}
+
 bool RadioSession::HandleMeterStatus(const QByteArray &line) {
+    FlushCatalogueChange();  // in the order the lines came
     const StatusResult r =
         ParseMeterStatus(line, Meters, Overrides, Channel.ApiVersionNumber, TokenList);
     if (r == StatusResult::NotStatus) return false;
     if (r == StatusResult::Parsed) emit CatalogueChanged();
     return true;
+}
+
+QByteArray SessionWords(const RadioSession &session) {
+    switch (session.state()) {
+        case RadioSession::State::Idle:
+            return "idle";
+        case RadioSession::State::Searching:
+            return "searching for radios";
+        case RadioSession::State::Connecting:
+            return "connecting";
+        case RadioSession::State::Connected:
+            if (!session.CatalogueComplete())
+                return "connected; waiting for the radio to describe its meters";
+            if (!session.CatalogueDescribed())
+                return "connected; the radio has not described its meters (no answer to \"sub "
+                       "meter all\"): meters it did not describe are not known";
+            return "connected; " + QByteArray::number(session.Meters.count() - 1) +
+                   " meters described";
+        case RadioSession::State::Lost:
+            return "connection lost; waiting for the radio";
+        case RadioSession::State::Closing:
+        case RadioSession::State::Closed:
+            return "closed";
+    }
+    return {};
 }

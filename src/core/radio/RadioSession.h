@@ -44,6 +44,9 @@ public:
         TRadioRec radio;                 // Connecting, Connected: the radio, when discovery knew it
         QByteArray host;                 // Connecting, Connected: the address connected to
         bool catalogueComplete = false;  // the radio has described its meters since subscribing
+        // ... and answered "sub meter all": false when only its deadline came, so the meters
+        // it did not describe are unknown rather than absent.
+        bool catalogueDescribed = false;
     };
 
     static constexpr qint32 FirstMeterPort = 4994;
@@ -94,6 +97,8 @@ public:
     bool Subscribed() const { return silenceWatch_.isActive(); }
     // The radio has described its meters: the reply to "sub meter all" (or its deadline) came.
     bool CatalogueComplete() const { return status_.catalogueComplete; }
+    // The radio answered the subscription: a meter it did not describe is one it does not offer.
+    bool CatalogueDescribed() const { return status_.catalogueDescribed; }
     // The serial number of the radio connected last; empty until one was.
     QByteArray ConnectedSerial() const { return connectedSerial_; }
     // Whether radios are listened for now.
@@ -133,6 +138,10 @@ public:
     void ReleaseMeterPort();
     // Applies one meter status line to the meter table; false when it is not one.
     bool HandleMeterStatus(const QByteArray &line);
+    // How long changes to the table from the radio's lines are gathered before they are told.
+    static constexpr int CatalogueBatchMs = 200;
+    // Tells the changes gathered so far now (before the catalogue's end or reset).
+    void FlushCatalogueChange();
     void OnDiscoveryData(const QByteArray &datagram);
 
 Q_SIGNALS:
@@ -142,7 +151,11 @@ Q_SIGNALS:
     // The meter table was emptied for a new subscription: the radio describes its meters
     // afresh. anotherRadio: they are another radio's meters than the last subscription's.
     void CatalogueReset(bool anotherRadio);
-    // A status line changed the meter table.
+    // Status lines changed the meter table. Lines from the radio are taken together: this comes
+    // at most once every CatalogueBatchMs while they stream, and always before
+    // CatalogueCompleted, so a radio describing thousands of meters costs the windows one look
+    // at the table per batch, not one per line. A line handed to HandleMeterStatus directly
+    // tells at once.
     void CatalogueChanged();
     // The radio has described its meters (the subscription's reply or deadline).
     void CatalogueCompleted();
@@ -177,6 +190,14 @@ private:
     int connectingRow_ = -1;  // the listed radio being connected, -1 when not listed
     int switchTo_ = -1;       // the listed radio to connect once the current one is left
     QTimer silenceWatch_;
+    QTimer catalogueBatch_;          // gathers the radio's status lines' changes
+    bool catalogueChanged_ = false;  // ... and there are some not yet told
     QElapsedTimer sinceActivity_;
     quint64 lastActivity_ = 0;
 };
+
+// The session in words, as the headless program logs it and publishes it: searching,
+// connecting, waiting for the meters, "the radio has not described its meters" (no answer to
+// the subscription: meters it did not describe are unknown), how many meters are described,
+// lost. Always English, like the log.
+QByteArray SessionWords(const RadioSession &session);

@@ -116,12 +116,14 @@ MeterView::Situation MeterView::situation() const {
     if (LastSource().isEmpty() && LastName().isEmpty() && LastNumber().isEmpty())
         return Situation::NoMeter;
     // Until the radio has answered the subscription, its list of meters is not complete.
-    return session_.CatalogueComplete() ? Situation::NotOffered : Situation::Waiting;
+    if (!session_.CatalogueComplete()) return Situation::Waiting;
+    // Only a radio that answered has said which meters it offers.
+    return session_.CatalogueDescribed() ? Situation::NotOffered : Situation::NotDescribed;
 }
 
 QString MeterView::ReadoutText() const {
     const Situation s = situation();
-    if (s == Situation::NotOffered) return NoNumber;
+    if (s == Situation::NotOffered || s == Situation::NotDescribed) return NoNumber;
     if (kind_ == Kind::Window && (s == Situation::NoMeter || s == Situation::Waiting))
         return NoNumber;
     return readout_;
@@ -182,6 +184,10 @@ StatusLine MeterView::Status() const {
             return line;
         case Situation::NotOffered:
             line.kind = StatusLine::Kind::NotOffered;
+            line.text = MeterText();
+            return line;
+        case Situation::NotDescribed:
+            line.kind = StatusLine::Kind::NotDescribed;
             line.text = MeterText();
             return line;
         case Situation::NoMeter:

@@ -34,9 +34,10 @@ public:
 
     // Where the meter on show stands.
     enum class Situation {
-        NoMeter,     // none chosen
-        Waiting,     // chosen, not described by the radio yet
-        NotOffered,  // chosen, and the radio has described its meters without it
+        NoMeter,       // none chosen
+        Waiting,       // chosen, not described by the radio yet
+        NotOffered,    // chosen, and the radio has described its meters without it
+        NotDescribed,  // chosen, and the radio left the subscription unanswered: not known
         Live,
         Stale,  // no value for longer than its rate allows
     };

@@ -23,6 +23,7 @@ struct StatusLine {
         ChooseMeter,      // connected, and no meter chosen yet
         WaitingForMeter,  // text: the meter chosen, which the radio has not described yet
         NotOffered,       // text: the meter chosen, which the radio does not offer
+        NotDescribed,     // text: the meter chosen; the radio did not answer for its meters
         Stale,            // since: the time of day of the meter's last value
     };
     Kind kind = Kind::Description;

@@ -121,7 +121,11 @@ void TMain::FormCreate(const TMainOptions &options) {
     session.silenceTimeoutMs = options.silenceTimeoutMs;
     Session.SetOptions(session);
     Session.AutoRun = [this] { return Config->AutoRun; };
-    connect(&Session, &RadioSession::Closed, this, &TMain::OnSessionClosed);
+    connect(&Closer, &ProgramClose::Finished, this, [this] {
+        if (closedSignalled_) return;
+        closedSignalled_ = true;
+        emit Closed();
+    });
 
     Alarms = std::make_unique<AlarmEngine>(Session, options.alarmJournalPath.isEmpty()
                                                         ? AlarmJournal::DefaultPath()
@@ -284,9 +288,9 @@ void TMain::FormShow() {
     View.Reading.AverageRestart = true;
     SetResponseMode(Config->Response);
     SetReadoutFontSize(Config->FontSize);
-    Session.Overrides.AddRangeOverride("SWR", "HI", 5);
     RestoreMeterWindows();
     StartDiscovery();
+    FirstShown = true;
 }
 
 // --- Meter windows ---
@@ -294,6 +298,16 @@ void TMain::FormShow() {
 TMeterWindow *TMain::AddMeterWindow() {
     if (MeterWindows.size() >= MaxMeterWindows) return nullptr;
     auto *w = new TMeterWindow(Session, Config, this);
+    // The lowest number no open window has.
+    const auto taken = [this](int n) {
+        for (const TMeterWindow *o : std::as_const(MeterWindows))
+            if (o->Ordinal() == n) return true;
+        return false;
+    };
+    int ordinal = 1;
+    while (taken(ordinal))
+        ++ordinal;
+    w->SetOrdinal(ordinal);
     w->View.SetAlarms(Alarms.get());
     connect(w->Panel, &MeterPanel::AlarmWanted, this, [this, w] { AlarmOnMeter(w->View); });
     w->ApplyColours(Panel->Colours());
@@ -428,10 +442,9 @@ void TMain::closeEvent(QCloseEvent *event) {
         w->hide();
     }
     // Every command still waiting ends unsent and starts nothing more; "unsub meter all" is
-    // the last command, and the program ends at its reply or deadline (Closed).
-    Session.Close();
-    // "offline" to the broker before the program ends.
-    if (Monitor) Monitor->Stop();
+    // the last command, and "offline" goes to the broker: the program ends once both are done
+    // (Closed).
+    Closer.Begin();
     // Closing the main window ends the program, also while other windows are open.
     for (QWidget *w : {static_cast<QWidget *>(Discover), static_cast<QWidget *>(SetupDlg),
                        static_cast<QWidget *>(OpNotes), static_cast<QWidget *>(AlarmsDlg),
@@ -599,7 +612,6 @@ QString TMain::StartMonitor() {
     config.Radio.clear();
     QString why;
     if (!monitor->Start(config, &why)) return why;
-    connect(monitor.get(), &StationMonitor::Stopped, this, &TMain::FinishClose);
     Monitor = std::move(monitor);
     return {};
 }
@@ -641,15 +653,4 @@ QString TMain::MonitorState() const {
     if (Monitor->MetricsPort())
         lines << tr("Prometheus: serving /metrics on port %1.").arg(Monitor->MetricsPort());
     return lines.join(QLatin1Char('\n'));
-}
-
-void TMain::OnSessionClosed() {
-    sessionClosed_ = true;
-    FinishClose();
-}
-
-void TMain::FinishClose() {
-    if (!sessionClosed_ || closedSignalled_ || (Monitor && Monitor->Stopping())) return;
-    closedSignalled_ = true;
-    emit Closed();
 }

@@ -12,6 +12,7 @@
 #include "base/Settings.h"
 #include "chart/StripChart.h"
 #include "monitor/MonitorConfig.h"
+#include "monitor/ProgramClose.h"
 #include "radio/RadioSession.h"
 #include "ui/app/MainOptions.h"
 #include "ui/common/FormState.h"
@@ -121,6 +122,8 @@ public:
     QString MonitorState() const;
     // Publishes the radio's meters while "Station Monitoring" is on; null while it is off.
     std::unique_ptr<StationMonitor> Monitor;
+    // The program's end: the radio unsubscribed and monitoring's goodbye sent, then Closed.
+    ProgramClose Closer{Session, [this] { return Monitor.get(); }};
 
     // --- Widgets, named as on the form; all but the menus and status bar are the panel's ---
     MeterPanel *Panel = nullptr;
@@ -156,6 +159,8 @@ public:
     AlarmAnnouncer *Announcer = nullptr;
     TAlarmList *AlarmList = nullptr;
     TAlarmsDlg *AlarmsDlg = nullptr;
+    // The first show's steps (readout, windows kept from the last run, discovery) have run.
+    bool FirstShown = false;
     // The alarm sections of the settings file that are not watched, with the reasons.
     QList<RefusedAlarmRule> RefusedAlarms;
     TMonitorDlg *MonitorDlg = nullptr;
@@ -197,14 +202,9 @@ private:
     void FillWindowMenu();
 
     QString StartMonitor();
-    // The session's close has ended; the program ends once monitoring has said goodbye too.
-    void OnSessionClosed();
-    // Closed, once both the session and monitoring are done.
-    void FinishClose();
 
     std::unique_ptr<FormState> formState_;
     MonitorConfig monitorConfig_;
-    bool sessionClosed_ = false;
     bool closedSignalled_ = false;
     int fitWidth_ = 0;  // what the hint and the menus need at the desktop's font
     bool shownOnce_ = false;

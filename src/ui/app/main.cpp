@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "base/CommandLine.h"
+#include "base/EventLoopWatch.h"
 #include "base/TerminationSignals.h"
 #include "base/Version.h"
 #include "ui/app/AppIcon.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv) {
     // take until the command's deadline after the window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    EventLoopWatch::StartIfWanted(&app);
     TMain Main(*options);
     QObject::connect(&Main, &TMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     TerminationSignals terminate([&Main] { Main.close(); });

@@ -51,6 +51,11 @@ QString StatusText(const StatusLine &line) {
             return Words::tr("Waiting for the radio to describe %1...").arg(line.text);
         case Kind::NotOffered:
             return Words::tr("%1 is not offered by this radio").arg(line.text);
+        case Kind::NotDescribed:
+            return Words::tr(
+                       "The radio has not described its meters (no answer to \"sub meter "
+                       "all\"); %1 is not known")
+                .arg(line.text);
         case Kind::Stale:
             return Words::tr("No data since %1")
                 .arg(line.since.toString(QStringLiteral("HH:mm:ss")));

@@ -325,9 +325,13 @@ void MeterPanel::MirrorCombos() {
         for (int k = 0; same && k < items.size(); ++k)
             same = c->itemText(k) == QString::fromLatin1(items[k]);
         if (!same) {
-            c->clear();
+            // In one insertion: a radio with thousands of meters fills a list at once.
+            QStringList texts;
+            texts.reserve(items.size());
             for (const QByteArray &item : items)
-                c->addItem(QString::fromLatin1(item));
+                texts.append(QString::fromLatin1(item));
+            c->clear();
+            c->addItems(texts);
         }
         c->setCurrentIndex(lists[i]->chosen());
     }

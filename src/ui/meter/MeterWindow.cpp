@@ -72,7 +72,14 @@ TMeterWindow::~TMeterWindow() = default;
 
 QString TMeterWindow::Title() const {
     const QString meter = View.MeterText();
-    return (meter.isEmpty() ? tr("Meter Window") : meter) + QStringLiteral(" - Dorv Meter");
+    return (meter.isEmpty() ? tr("Meter Window %1").arg(ordinal_) : meter) +
+           QStringLiteral(" - Dorv Meter");
+}
+
+void TMeterWindow::SetOrdinal(int n) {
+    ordinal_ = n;
+    setWindowTitle(Title());
+    emit TitleChanged();
 }
 
 void TMeterWindow::ApplyMeterSelection() {

@@ -42,7 +42,12 @@ public:
     void Save(IniFile &ini, const QByteArray &section);
     void Restore(IniFile &ini, const QByteArray &section);
     // Names the meter on show, or the one it waits for.
+    // "TX FWDPWR 1 - Dorv Meter"; before a meter is chosen, "Meter Window 2 - Dorv Meter" by
+    // its place among the windows open, so the Window menu, task bars and screen readers tell
+    // them apart.
     QString Title() const;
+    void SetOrdinal(int n);
+    int Ordinal() const { return ordinal_; }
 
     // The strip chart of this window's meter (made on first use).
     StripChart *Chart() const { return View.ExistingChart(); }
@@ -68,4 +73,5 @@ private:
     std::unique_ptr<TPlot> plot_;
     QRect chartPlacement_;
     ColorScheme colours_ = ColorScheme::Light();
+    int ordinal_ = 1;
 };

@@ -601,6 +601,14 @@ TEST(EndToEnd, ANewMeterWindowShowsNoNumberAndAsksForAMeter) {
               "Connected. Choose a meter with Source, Name and Number.");
     EXPECT_TRUE(WaitUntil([&] { return w->focusWidget() == w->Panel->SourceCombo; }));
     EXPECT_GT(w->Panel->SourceCombo->count(), 0);
+    // Two windows without a meter yet are told apart by their titles; a freed number is taken
+    // again by the next window.
+    TMeterWindow *second = p.main->NewMeterWindow();
+    EXPECT_EQ(w->windowTitle(), "Meter Window 1 - Dorv Meter");
+    EXPECT_EQ(second->windowTitle(), "Meter Window 2 - Dorv Meter");
+    w->close();
+    ASSERT_TRUE(WaitUntil([&] { return p.main->MeterWindows.size() == 1; }));
+    EXPECT_EQ(p.main->NewMeterWindow()->windowTitle(), "Meter Window 1 - Dorv Meter");
 }
 
 TEST(EndToEnd, AWindowWhoseMeterTheRadioDoesNotOfferSaysSo) {

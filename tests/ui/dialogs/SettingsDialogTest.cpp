@@ -40,7 +40,7 @@ protected:
         o.settingsPath = settingsPath;
         main = std::make_unique<TMain>(o);
         main->show();
-        ASSERT_TRUE(WaitUntil([&] { return main->Session.Overrides.count() == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return main->FirstShown; }));
         dlg = main->SetupDlg;
         ASSERT_NE(dlg, nullptr);
     }

@@ -20,7 +20,7 @@ TEST(ReportsMenu, MainMenuOpensTheSnapshotAndTheNotes) {
     o.settingsPath = dir.filePath(QStringLiteral("dorvmeter.ini"));
     TMain main(o);
     main.show();
-    ASSERT_TRUE(WaitUntil([&] { return main.Session.Overrides.count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return main.FirstShown; }));
     ASSERT_FALSE(main.SnapShot->isVisible());
     ASSERT_FALSE(main.OpNotes->isVisible());
 
