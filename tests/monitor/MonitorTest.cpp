@@ -356,6 +356,26 @@ TEST(Metrics, ThePageFollowsPrometheusRulesAndPromtoolFindsNothing) {
     EXPECT_EQ(MetricNumber(0.1), "0.1");
 }
 
+TEST(Metrics, MetersReportedTwiceAreTwoSeriesAndTwoTopics) {
+    // A radio that describes a second "TX SWR 3" as meter 40.
+    Connected s;
+    s.radio.Catalogue.append(
+        "S10C05077|meter 40.src=TX-#40.num=3#40.nam=SWR#40.low=1.0#40.hi=999.0#40.desc=RF "
+        "SWR#40.unit=SWR#40.fps=20#\n");
+    s.Connect();
+    MeterDigest digest(s.session);
+    s.Send({{21, 192}, {40, 256}});
+    const QByteArray page = RenderMetrics(s.session, digest, nullptr);
+    const QByteArray swr = "dorvmeter_swr_ratio{radio=\"1111-2222\",source=\"TX\",name=\"SWR\",";
+    EXPECT_TRUE(page.contains(swr + "number=\"3\"} 1.5\n")) << page.constData();
+    EXPECT_TRUE(page.contains(swr + "number=\"3~40\"} 2\n")) << page.constData();
+    const MeterIdentities ids(s.session.Meters);
+    EXPECT_EQ(MeterTopic("dorvmeter", "1111-2222", ids.Of(s.session.Meters, 21)),
+              "dorvmeter/1111-2222/meter/TX/SWR/3");
+    EXPECT_EQ(MeterTopic("dorvmeter", "1111-2222", ids.Of(s.session.Meters, 40)),
+              "dorvmeter/1111-2222/meter/TX/SWR/3~40");
+}
+
 TEST(Metrics, TheDocumentedScrapeConfigAndEveryDashboardQueryAreValidForPrometheus) {
     const QString docs = QStringLiteral(DORV_SOURCE_DIR "/docs/monitoring/");
     const auto promtool = [](const QStringList &args) {

@@ -133,20 +133,25 @@ struct Station {
     QByteArray simLog, daemonLog;
     QString scheme = QStringLiteral("mqtt://");
     QStringList subscriberArgs;  // what a subscriber needs to get in (TLS, a password)
-    explicit Station(const QByteArray &brokerConf = "allow_anonymous true\n") {
+    explicit Station(const QByteArray &brokerConf = "allow_anonymous true\n",
+                     const QStringList &simArgs = {}) {
         broker.Start(brokerConf);
         sim.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&sim, &QProcess::readyRead, [this] { simLog += sim.readAll(); });
-        sim.start(QStringLiteral(RADIOSIM_PATH),
-                  {"--tcp-port", "0", "--discovery-port", QString::number(discovery), "--seconds",
-                   "240", "--restless"});
-        EXPECT_TRUE(sim.waitForStarted(10000));
+        StartSim(simArgs);
         daemon.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&daemon, &QProcess::readyRead, [this] { daemonLog += daemon.readAll(); });
     }
     ~Station() {
         Stop(daemon);
         Stop(sim);
+    }
+    void StartSim(const QStringList &extra) {
+        sim.start(QStringLiteral(RADIOSIM_PATH),
+                  QStringList{"--tcp-port", "0", "--discovery-port", QString::number(discovery),
+                              "--seconds", "240", "--restless"} +
+                      extra);
+        EXPECT_TRUE(sim.waitForStarted(10000));
     }
     QString StatusTopic() const { return QStringLiteral("dorvmeter/%1/status").arg(Serial); }
     void StartDaemon() {
@@ -298,6 +303,35 @@ TEST(Station, RetainedDiscoveryLiveValuesAtThePeriodAndPrometheusGetsTheForwardP
     const double watts = series["value"].toArray()[1].toString().toDouble();
     EXPECT_GT(watts, 0.0);
     EXPECT_LT(watts, 1000.0);
+}
+
+TEST(Station, MetersTheRadioNoLongerHasLeaveTheBroker) {
+    // The radio describes two extra meters besides its own.
+    Station s("allow_anonymous true\n", {"--extra-meters", "2"});
+    s.StartDaemon();
+    ASSERT_TRUE(s.StatusReads("online"));
+    Subscriber configs(s.broker.port, {"homeassistant/sensor/#"});
+    const QByteArray node = QByteArray("homeassistant/sensor/dorvmeter_") + Serial;
+    const QByteArray x1 = node + "/EXT_X1_1/config";
+    ASSERT_TRUE(WaitUntil([&] { return !configs.Last(x1).isEmpty(); }, 10000));
+    EXPECT_EQ(Json(configs.Last(x1))["state_topic"].toString(),
+              QStringLiteral("dorvmeter/%1/meter/EXT/X1/1").arg(Serial));
+
+    // The same radio comes back without them: their configs are cleared, the others stay.
+    Stop(s.sim);
+    s.StartSim({});
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const QList<Subscriber::Message> m = configs.On(x1);
+            return !m.isEmpty() && m.last().payload.isEmpty();
+        },
+        30000))
+        << s.daemonLog.constData();
+    Subscriber fresh(s.broker.port, {"homeassistant/sensor/#"});
+    ASSERT_TRUE(WaitUntil([&] { return fresh.messages.size() >= 31; }, 10000));
+    EXPECT_TRUE(fresh.On(x1).isEmpty());
+    EXPECT_TRUE(fresh.On(node + "/EXT_X2_1/config").isEmpty());
+    EXPECT_FALSE(fresh.On(node + "/TX_FWDPWR_1/config").isEmpty());
 }
 
 TEST(Station, OfflineAtOnceWhenKilledBackAfterTheBrokerRestartsAndAGoodbyeOnSigterm) {

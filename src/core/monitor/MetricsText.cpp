@@ -8,6 +8,7 @@
 #include "alarms/AlarmRule.h"
 #include "base/Version.h"
 #include "monitor/MeterDigest.h"
+#include "monitor/MqttTopics.h"
 #include "radio/RadioSession.h"
 
 namespace {
@@ -137,10 +138,11 @@ QByteArray RenderMetrics(const RadioSession &session, MeterDigest &digest,
         };
         std::vector<std::vector<Row>> rows(std::size(Families));
         const MeterTable &table = session.Meters;
+        const MeterIdentities identities(table);
         for (int m = 1; m < table.count(); ++m) {
-            const TMeterRec &rec = table[m];
             MeterDigest::Latest latest;
-            if (rec.Name.isEmpty() || !digest.LatestOf(m, latest)) continue;
+            if (table[m].Name.isEmpty() || !digest.LatestOf(m, latest)) continue;
+            const TMeterRec rec = identities.Of(table, m);
             const MetricFamily &family = MetricFamilyOf(rec.Units.view());
             size_t f = 0;
             while (f + 1 < std::size(Families) && Families[f]->name != family.name)

@@ -80,6 +80,7 @@ void MqttPublisher::OnSessionStatus() {
             client_.Publish(StatusTopic(config_.TopicPrefix, serial_), OfflinePayload, 1, true);
         serial_ = serial;
         announced_.clear();
+        retained_.clear();  // another radio: its topics are its own
         StartClient();
         return;
     }
@@ -137,16 +138,35 @@ void MqttPublisher::PublishMeterDiscovery() {
     if (!DiscoveryWanted() || !session_.CatalogueComplete()) return;
     const TRadioRec &radio = session_.status().radio;
     const MeterTable &table = session_.Meters;
+    const MeterIdentities identities(table);
+    QSet<QByteArray> now;
     for (int m = 1; m < table.count(); ++m) {
-        const TMeterRec &rec = table[m];
-        if (rec.Name.isEmpty()) continue;
+        if (table[m].Name.isEmpty()) continue;
+        const TMeterRec rec = identities.Of(table, m);
         const QByteArray topic = MeterDiscoveryTopic(config_.DiscoveryPrefix, serial_, rec);
+        now.insert(topic);
+        retained_.insert(topic, MeterTopic(config_.TopicPrefix, serial_, rec));
         if (announced_.contains(topic)) continue;
         if (!client_.Publish(topic, MeterDiscoveryPayload(config_.TopicPrefix, radio, serial_, rec),
                              1, true))
             return;
         announced_.insert(topic);
         ++Published;
+    }
+    // Meters the radio no longer has (it answered for its meters, so the list is whole): their
+    // configs and states leave the broker, so no sensor waits for a state that never comes.
+    if (!session_.CatalogueDescribed()) return;
+    for (auto it = retained_.begin(); it != retained_.end();) {
+        if (now.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (!client_.Publish(it.key(), QByteArray(), 1, true) ||
+            !client_.Publish(it.value(), QByteArray(), 1, true))
+            return;
+        Published += 2;
+        announced_.remove(it.key());
+        it = retained_.erase(it);
     }
 }
 
@@ -191,9 +211,10 @@ void MqttPublisher::PublishPeriod() {
     }
     const QDateTime now = Now();
     const MeterTable &table = session_.Meters;
+    const MeterIdentities identities(table);
     for (const MeterDigest::Period &p : periods) {
         if (!table.contains(p.meter) || table[p.meter].Name.isEmpty()) continue;
-        const TMeterRec &rec = table[p.meter];
+        const TMeterRec rec = identities.Of(table, p.meter);
         MeterPeriodValues v{p.last, p.min, p.max, p.mean, p.count, now};
         if (!client_.Publish(MeterTopic(config_.TopicPrefix, serial_, rec),
                              MeterStatePayload(rec, v), 0, false))

@@ -74,9 +74,12 @@ private:
     MonitorConfig config_;
     QByteArray serial_;
     bool started_ = false;
-    bool online_ = false;                   // the status last published
-    QByteArray sessionWords_;               // the session's words last published
-    QSet<QByteArray> announced_;            // discovery topics sent on this connection
+    bool online_ = false;         // the status last published
+    QByteArray sessionWords_;     // the session's words last published
+    QSet<QByteArray> announced_;  // discovery topics sent on this connection
+    // Every meter config published for this radio -> its state topic: what to clear when the
+    // radio comes back without the meter.
+    QHash<QByteArray, QByteArray> retained_;
     QHash<int, QByteArray> alarmPayloads_;  // the state last sent of each rule, by its number
     QTimer period_;
 };

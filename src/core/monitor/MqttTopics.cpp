@@ -1,5 +1,7 @@
 #include "monitor/MqttTopics.h"
 
+#include <QSet>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -133,6 +135,27 @@ QByteArray StatusTopic(const QByteArray &prefix, const QByteArray &serial) {
 QByteArray MeterTopic(const QByteArray &prefix, const QByteArray &serial, const TMeterRec &m) {
     return RadioTopic(prefix, serial) + "/meter/" + TopicLevel(m.Source.view()) + '/' +
            TopicLevel(m.Name.view()) + '/' + TopicLevel(m.Number.view());
+}
+
+MeterIdentities::MeterIdentities(const MeterTable &table) {
+    QSet<QByteArray> seen;
+    for (int m = 1; m < table.count(); ++m) {
+        const TMeterRec &rec = table[m];
+        if (rec.Name.isEmpty()) continue;
+        const QByteArray key =
+            rec.Source.bytes() + '\0' + rec.Name.bytes() + '\0' + rec.Number.bytes();
+        if (seen.contains(key))
+            renumbered_.insert(m, rec.Number.bytes() + '~' + QByteArray::number(m));
+        else
+            seen.insert(key);
+    }
+}
+
+TMeterRec MeterIdentities::Of(const MeterTable &table, int meter) const {
+    TMeterRec rec = table[meter];
+    const auto it = renumbered_.constFind(meter);
+    if (it != renumbered_.constEnd()) rec.Number = *it;
+    return rec;
 }
 
 QByteArray AlarmTopic(const QByteArray &prefix, const QByteArray &serial, int n) {

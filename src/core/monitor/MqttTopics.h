@@ -5,9 +5,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 
 #include "alarms/AlarmEngine.h"
 #include "meters/MeterRecords.h"
+#include "meters/MeterTable.h"
 
 struct AlarmRule;
 
@@ -27,6 +29,19 @@ QByteArray StatusTopic(const QByteArray &prefix, const QByteArray &serial);
 QByteArray SessionTopic(const QByteArray &prefix, const QByteArray &serial);
 // "<radio topic>/meter/<source>/<name>/<number>".
 QByteArray MeterTopic(const QByteArray &prefix, const QByteArray &serial, const TMeterRec &meter);
+
+// Meters that share source, name and number (some radios report duplicates) are told apart
+// wherever they are published: the first (lowest meter number) keeps its number, each later one
+// is numbered "<number>~<its meter number>" in topics, discovery configs and metric labels.
+class MeterIdentities {
+public:
+    explicit MeterIdentities(const MeterTable &table);
+    // The meter as it is published: its record, the number changed for a later duplicate.
+    TMeterRec Of(const MeterTable &table, int meter) const;
+
+private:
+    QHash<int, QByteArray> renumbered_;
+};
 // "<radio topic>/alarm/<n>" for the rule numbered n (its section "Alarm<n>" in the settings file).
 QByteArray AlarmTopic(const QByteArray &prefix, const QByteArray &serial, int n);
 
