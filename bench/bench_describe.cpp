@@ -42,16 +42,16 @@ void BM_DescribeMeters(benchmark::State &state) {
         ini.WriteString("W", "Number", "1");
         auto session = std::make_unique<RadioSession>();
         session->Channel.ApiVersionNumber = 1.4;
-        MeterView view(*session, settings, MeterView::Kind::Window);
-        view.Restore(ini, "W");
-        AlarmEngine alarms(*session, QString());
+        auto view = std::make_unique<MeterView>(*session, settings, MeterView::Kind::Window);
+        view->Restore(ini, "W");
+        auto alarms = std::make_unique<AlarmEngine>(*session, QString());
         AlarmRule rule;
         rule.Source = "EXT";
         rule.Name = "X900";
         rule.Number = "1";
         rule.Above = 90.0;
-        alarms.SetRules({rule});
-        MeterDigest digest(*session);
+        alarms->SetRules({rule});
+        auto digest = std::make_unique<MeterDigest>(*session);
         state.ResumeTiming();
 
         for (int i = 0; i < lines.size(); ++i) {
@@ -64,8 +64,12 @@ void BM_DescribeMeters(benchmark::State &state) {
         // The work really happened: the table holds what a datagram can address, the view
         // found its meter.
         described = session->Meters.count() - 1;
-        if (view.CurrentMeter() != 500 || described != std::min(count, 32767))
+        if (view->CurrentMeter() != 500 || described != std::min(count, 32767))
             state.SkipWithError("the meters were not all taken");
+        // What follows the session goes before it.
+        digest.reset();
+        alarms.reset();
+        view.reset();
         session.reset();
         state.ResumeTiming();
     }

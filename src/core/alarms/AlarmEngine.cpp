@@ -9,6 +9,10 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/AtomicFile.h"
 #include "radio/RadioSession.h"
@@ -128,36 +132,40 @@ void AlarmEngine::Bind() {
     session_.Stream.Unwatch(this);
     byMeter_.clear();
     const MeterTable &table = session_.Meters;
-    // One pass over the table, however many rules.
-    QHash<QByteArray, int> wanted;
-    const auto key = [](QByteArrayView s, QByteArrayView n, QByteArrayView num) {
-        return s.toByteArray() + '\0' + n.toByteArray() + '\0' + num.toByteArray();
-    };
-    for (const AlarmRule &r : std::as_const(rules_))
-        wanted.insert(key(r.Source, r.Name, r.Number), 0);
-    for (int m = 1; m < table.count() && !wanted.isEmpty(); ++m) {
+    // One pass over the table, however many rules, looking meters up by name without a copy.
+    std::unordered_multimap<std::string_view, int> byName;  // rule name -> alarm
+    for (int i = 0; i < rules_.size(); ++i)
+        byName.emplace(std::string_view(rules_[i].Name.constData(), size_t(rules_[i].Name.size())),
+                       i);
+    std::vector<int> found(alarms_.size(), 0);
+    for (int m = 1; m < table.count() && !byName.empty(); ++m) {
         const TMeterRec &rec = table[m];
-        const auto it = wanted.find(key(rec.Source.view(), rec.Name.view(), rec.Number.view()));
-        if (it != wanted.end() && *it == 0) *it = m;
+        const auto [first, last] =
+            byName.equal_range(std::string_view(rec.Name.data(), size_t(rec.Name.size())));
+        for (auto it = first; it != last; ++it) {
+            const AlarmRule &r = rules_[it->second];
+            if (!found[size_t(it->second)] && rec.Source == r.Source && rec.Number == r.Number)
+                found[size_t(it->second)] = m;  // the first such meter
+        }
     }
     for (size_t i = 0; i < alarms_.size(); ++i) {
         Alarm &a = *alarms_[i];
         const AlarmRule &r = rules_[int(i)];
-        const int found = wanted.value(key(r.Source, r.Name, r.Number));
-        if (found != a.meter) {
+        const int hit = found[i];
+        if (hit != a.meter) {
             // Another entry: its values count from now on.
-            a.meter = found;
-            a.arrivals = found ? table[found].Arrivals : 0;
+            a.meter = hit;
+            a.arrivals = hit ? table[hit].Arrivals : 0;
             a.lastValueMs = ClockMs();
         }
-        a.refused.clear();
-        if (found) {
-            const TMeterRec &rec = table[found];
+        const QString was = std::exchange(a.refused, QString());
+        if (hit) {
+            const TMeterRec &rec = table[hit];
             a.refused = ValidateAlarmRule(r, MeterRange{double(rec.Low), double(rec.High)});
-            if (!a.refused.isEmpty())
+            if (!a.refused.isEmpty() && a.refused != was)
                 qCWarning(lcAlarms) << "alarm rule" << r.Id << "not watched:" << a.refused;
-            byMeter_[found].append(int(i));
-            session_.Stream.Watch(found, this);
+            byMeter_[hit].append(int(i));
+            session_.Stream.Watch(hit, this);
         }
     }
 }

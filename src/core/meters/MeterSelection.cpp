@@ -109,10 +109,17 @@ int MeterSelection::FindMeter(QByteArrayView source, QByteArrayView name,
 void MeterSelection::FillSourceCombo() {
     Names.clear();
     Numbers.clear();
+    // A radio has a handful of sources however many meters: each new one is looked for among
+    // those found, without a copy of every meter's.
     QByteArrayList sources;
+    std::vector<QByteArrayView> seen;
     for (int i = 1; i < table_.count(); ++i) {
         const TMeterRec &e = table_[i];
-        if (!e.Name.isEmpty() && !e.Source.isEmpty()) sources.append(e.Source.bytes());
+        if (e.Name.isEmpty() || e.Source.isEmpty()) continue;
+        const QByteArrayView s = e.Source.view();
+        if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
+        seen.push_back(s);
+        sources.append(s.toByteArray());
     }
     Sources.assign(std::move(sources), true);
 }

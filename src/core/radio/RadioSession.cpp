@@ -28,10 +28,12 @@ RadioSession::RadioSession(QObject *parent) : QObject(parent) {
             &RadioSession::OnDiscoveryData);
     // The radio's own lines are gathered (see CatalogueChanged).
     Channel.HandleMeterStatus = [this](const QByteArray &line) {
+        const quint64 refused = Meters.Refused;
         const StatusResult r =
             ParseMeterStatus(line, Meters, Overrides, Channel.ApiVersionNumber, TokenList);
         if (r == StatusResult::NotStatus) return false;
-        if (r == StatusResult::Parsed) {
+        // A line whose meter is beyond the table's reach changed nothing to tell.
+        if (r == StatusResult::Parsed && Meters.Refused == refused) {
             catalogueChanged_ = true;
             if (!catalogueBatch_.isActive()) catalogueBatch_.start();
         }
