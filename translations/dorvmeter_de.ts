@@ -1151,6 +1151,10 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>No data: the trace breaks until values come again</source>
+        <translation>Keine Daten: die Kurve setzt aus, bis wieder Werte kommen</translation>
+    </message>
 </context>
 <context>
     <name>TPlotDlg</name>

@@ -123,13 +123,17 @@ TEST(ChartChannel, BisectionFindsTheVisibleRange) {
 TEST(ChartChannel, BadValuesHaveADefinedOutcome) {
     ChartChannel ch(10);
     EXPECT_FALSE(ch.Add(std::nan(""), 1.0));
-    EXPECT_FALSE(ch.Add(1.0, std::nan("")));
     EXPECT_EQ(ch.Count(), 0);
     EXPECT_TRUE(ch.Add(1.0, INFINITY));
     EXPECT_TRUE(ch.Add(2.0, -1e300));
     EXPECT_EQ(ch.Y(0), FLT_MAX);
     EXPECT_EQ(ch.Y(1), -FLT_MAX);
     EXPECT_TRUE(std::isfinite(ch.MeanY()));
+    // No reading: a gap, kept as such and out of the mean.
+    EXPECT_TRUE(ch.Add(3.0, std::nan("")));
+    EXPECT_TRUE(ChartChannel::IsGap(ch.Y(2)));
+    EXPECT_EQ(ch.Gaps(), 1);
+    EXPECT_EQ(ch.MeanY(), 0.0);
     ChartChannel none(0);
     EXPECT_FALSE(none.Add(1.0, 1.0));
     EXPECT_EQ(none.Count(), 0);
@@ -171,6 +175,68 @@ TEST(ChartChannel, AgreesWithAPlainRingUnderRandomUse) {
 
 // The head reaching a chunk's end exactly, by points added to a full ring or by a shorter ring:
 // the chunk it leaves goes at once, and the ring goes on agreeing with the plain model.
+// Gaps among readings, through drops, capacity changes and clears: the mean is of the readings
+// alone and every summary's extremes and ends are its readings'.
+TEST(ChartChannel, GapsStayOutOfTheMeanAndTheSummariesThroughTheRing) {
+    std::mt19937 rng(99);
+    ChartChannel ch(9000);
+    std::deque<float> plain;
+    qint64 capacity = 9000;
+    double x = 0.0;
+    for (int round = 0; round < 60000; ++round) {
+        if (round % 15000 == 14999) {
+            capacity = 3000 + qint64(rng() % 8000);
+            ch.SetCapacity(capacity);
+            while (qint64(plain.size()) > capacity)
+                plain.pop_front();
+        }
+        // Stretches of gaps of any length, as a meter falls silent for a while.
+        const bool gap = (round / 700) % 3 == 1 && rng() % 4 != 0;
+        const float y = gap ? NAN : float(int(rng() % 2001) - 1000) / 10.0f;
+        ASSERT_TRUE(ch.Add(x += 1.0, y));
+        plain.push_back(y);
+        if (qint64(plain.size()) > capacity) plain.pop_front();
+    }
+    qint64 gaps = 0;
+    double sum = 0.0;
+    for (const float y : plain) {
+        if (ChartChannel::IsGap(y))
+            ++gaps;
+        else
+            sum += y;
+    }
+    ASSERT_EQ(ch.Count(), qint64(plain.size()));
+    EXPECT_EQ(ch.Gaps(), gaps);
+    EXPECT_NEAR(ch.MeanY(), sum / double(qint64(plain.size()) - gaps), 1e-6);
+    for (qint64 s = ch.HeadSeq() & ~qint64(ChartChannel::BlockPoints - 1);
+         s + ChartChannel::BlockPoints <= ch.TailSeq(); s += ChartChannel::BlockPoints) {
+        if (s < ch.HeadSeq()) continue;
+        const ChartChannel::Summary &b = ch.BlockSummary(s);
+        float lo = INFINITY, hi = -INFINITY, first = NAN, last = NAN;
+        bool any = false;
+        for (qint64 k = s; k < s + ChartChannel::BlockPoints; ++k) {
+            const float y = ch.YAt(k);
+            any = any || ChartChannel::IsGap(y);
+            if (ChartChannel::IsGap(y)) continue;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+            if (ChartChannel::IsGap(first)) first = y;
+            last = y;
+        }
+        EXPECT_EQ(b.gaps, any);
+        if (ChartChannel::AllGaps(b)) {
+            EXPECT_TRUE(lo > hi);
+            continue;
+        }
+        EXPECT_EQ(b.yMin, lo);
+        EXPECT_EQ(b.yMax, hi);
+        EXPECT_EQ(b.yFirst, first);
+        EXPECT_EQ(b.yLast, last);
+    }
+    ch.Clear();
+    EXPECT_EQ(ch.Gaps(), 0);
+}
+
 TEST(ChartChannel, TheHeadLandsExactlyOnAChunkBoundary) {
     constexpr qint64 C = ChartChannel::ChunkPoints;
     const struct {

@@ -69,9 +69,11 @@ ReadBack Read(const QString &path) {
         const QDateTime t =
             QDateTime::fromString(QString::fromLatin1(line.left(comma)), Qt::ISODateWithMs);
         if (comma < 0 || !t.isValid() || t.timeSpec() != Qt::UTC) r.ok = false;
+        // An empty value is a gap: no reading at that time.
         bool numberOk = false;
-        const float y = line.mid(comma + 1).toFloat(&numberOk);
-        if (!numberOk) r.ok = false;
+        const QByteArray value = line.mid(comma + 1);
+        const float y = value.isEmpty() ? NAN : value.toFloat(&numberOk);
+        if (!numberOk && !value.isEmpty()) r.ok = false;
         r.points.push_back({DayNumber(t.toLocalTime()), y});
     }
     return r;
@@ -83,7 +85,10 @@ void ExpectSame(const std::vector<Point> &expected, const ReadBack &got, const c
     for (size_t i = 0; i < expected.size(); ++i) {
         // Times to the millisecond (and a hair for the day numbers' rounding), readings exactly.
         ASSERT_NEAR(got.points[i].x, expected[i].x, 0.501 / MsPerDay) << what << ", line " << i;
-        ASSERT_EQ(got.points[i].y, expected[i].y) << what << ", line " << i;
+        if (ChartChannel::IsGap(expected[i].y))
+            ASSERT_TRUE(ChartChannel::IsGap(got.points[i].y)) << what << ", line " << i;
+        else
+            ASSERT_EQ(got.points[i].y, expected[i].y) << what << ", line " << i;
     }
 }
 
@@ -197,6 +202,10 @@ TEST(ChartCsv, ReadBackEqualsTheRing) {
     ASSERT_TRUE(dir.isValid());
     ChartChannel ch(30000);
     Fill(ch, 123457, 45000.5, 1);  // wrapped, the head inside a chunk
+    // A while without readings: rows kept, their values empty.
+    for (int i = 0; i < 50; ++i)
+        ch.Add(ch.LastX() + 1.0 / 86400, std::nan(""));
+    Fill(ch, 100, ch.LastX(), 2);
     const double first = ch.FirstX(), last = ch.LastX();
     const struct {
         const char *name;

@@ -93,6 +93,10 @@ TEST(ChartTrace, DegenerateRuns) {
     DegenerateRuns<PlainRaster>();
 }
 
+TEST(ChartTrace, GapsBreakTheTrace) {
+    GapsBreakTheTrace<PlainRaster>();
+}
+
 // The points looked at reach from the one before the view's left edge to the one after its
 // right edge, also when a point lies exactly on an edge.
 TEST(ChartTrace, TheVisibleRangeTakesThePointsAcrossTheEdges) {

@@ -171,6 +171,49 @@ void DegenerateRuns() {
     ExpectSamePicture<R>(flat, {0, 10, 0, 2}, "one pixel");
 }
 
+// Stretches without a reading (the meter silent, the radio lost) are gaps: the trace breaks there
+// and is never joined across, whether a gap is one point, part of a block or many chunks, and a
+// lone reading between gaps still shows.
+template <class R>
+void GapsBreakTheTrace() {
+    ChartChannel ch(300000);
+    const double step = 1.0;
+    const qint64 gaps[][2] = {{0, 3},         {2000, 2001},     {5000, 5100},
+                              {9000, 9031},   {20000, 30000},   {30001, 30050},
+                              {70000, 70001}, {100000, 140000}, {199990, 200000}};
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, 5.0);
+    double y = -60.0;
+    for (qint64 i = 0; i < 200000; ++i) {
+        bool gap = false;
+        for (const auto &g : gaps)
+            gap = gap || (i >= g[0] && i < g[1]);
+        y = 0.9 * y + 0.1 * -60.0 + noise(rng);
+        ch.Add(i * step, gap ? std::nan("") : std::round(y * 10) / 10);
+    }
+    EXPECT_EQ(ch.Gaps(), 3 + 1 + 100 + 31 + 10000 + 49 + 1 + 40000 + 10);
+    const struct {
+        const char *name;
+        View view;
+    } cases[] = {
+        {"everything", {0, 200000, -90, 60}},
+        {"around a short gap", {1900, 200, -90, 60}},
+        {"a lone reading between two gaps", {29950, 150, -90, 60}},
+        {"a gap inside a block", {8950, 120, -90, 60}},
+        {"a gap of many chunks", {90000, 60000, -90, 60}},
+        {"the end, a gap last", {199900, 100, -90, 60}},
+        {"the start, a gap first", {0, 50, -90, 60}},
+    };
+    for (const auto &c : cases)
+        ExpectSamePicture<R>(ch, c.view, c.name);
+    // Over a wide gap nothing is drawn at all.
+    std::vector<QLine> out;
+    const View wide{100000, 40000, -90, 60};
+    ReduceTraceInClip(ch, XMap(wide), YMap(wide), Clip, out);
+    for (const QLine &l : out)
+        EXPECT_TRUE(l.x1() <= Clip.left() + 1 || l.x1() >= Clip.right()) << l.x1();
+}
+
 // After each few new points, every pixel of the trace that changed lies in the area the damage
 // tracker reports, and a change it reports as none changed no pixel; in most steps of a dense
 // trace at the right edge nothing, or a few columns, change.

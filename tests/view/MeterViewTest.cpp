@@ -1,6 +1,8 @@
 // What a window shows, without a window: the meter view on a radio session on loopback.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -131,6 +133,33 @@ TEST(MeterView, OnlyARadioThatDescribedItsMetersIsSaidNotToOfferOne) {
         EXPECT_EQ(window.ReadoutText(), MeterView::NoNumber);
         EXPECT_EQ(SessionWords(t.session).contains("not described"), c.kind == Kind::NotDescribed);
     }
+}
+
+TEST(MeterView, TheChartSamplesAGapWhileNoValueComesNeverTheLastValue) {
+    Station t;
+    MeterView window(t.session, t.settings, MeterView::Kind::Window);
+    t.Connect();
+    t.Remember(window, "TX", "SWR", "3");
+    ASSERT_EQ(window.CurrentMeter(), 21);
+    t.Send({{21, 192}});
+    EXPECT_EQ(window.Reading.ChartSample, 1.5);
+    EXPECT_FALSE(window.ChartGap());
+    // Silent past its rate: the chart's samples are gaps from then on.
+    qint64 now = 0;
+    window.ReadingFreshness().Clock = [&] { return now; };
+    window.ReadingFreshness().Restart(window.CurrentMeterRec());
+    now = 60000;
+    ASSERT_TRUE(WaitUntil([&] { return window.Status().kind == Kind::Stale; }));
+    EXPECT_TRUE(window.ChartGap());
+    EXPECT_TRUE(std::isnan(window.Reading.ChartSample));
+    // A value again: charted as such.
+    t.Send({{21, 256}});
+    EXPECT_FALSE(window.ChartGap());
+    EXPECT_EQ(window.Reading.ChartSample, 2.0);
+    // The radio lost: a gap at once, not after the meter's silence time.
+    t.radio.DropClient();
+    ASSERT_TRUE(WaitUntil([&] { return t.session.state() == RadioSession::State::Lost; }));
+    EXPECT_TRUE(std::isnan(window.Reading.ChartSample));
 }
 
 TEST(MeterView, SettingsThatCannotBeSavedAreSaidFirstForAWhile) {

@@ -4,9 +4,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <new>
 
 Q_LOGGING_CATEGORY(lcChartChannel, "dorv.chart.channel")
+
+namespace {
+constexpr float Inf = std::numeric_limits<float>::infinity();
+}  // namespace
 
 void ChartChannel::Total::Add(double v) {
     const double t = sum + v;
@@ -24,13 +29,16 @@ ChartChannel::ChartChannel(qint64 capacity) {
 ChartChannel::~ChartChannel() = default;
 
 bool ChartChannel::Add(double x, double y) {
-    if (std::isnan(x) || std::isnan(y)) return false;
-    const float fy = y > FLT_MAX ? FLT_MAX : (y < -FLT_MAX ? -FLT_MAX : static_cast<float>(y));
+    if (std::isnan(x)) return false;
+    const bool gap = std::isnan(y);
+    const float fy = gap            ? std::numeric_limits<float>::quiet_NaN()
+                     : y > FLT_MAX  ? FLT_MAX
+                     : y < -FLT_MAX ? -FLT_MAX
+                                    : static_cast<float>(y);
     if (tail_ - head_ >= capacity_) {
         if (capacity_ <= 0) return false;
         // Drop first, so that a chunk emptied by it can take the new point.
-        headDropped_ += chunks_.front().chunk->y[head_ & ChunkMask];
-        ++head_;
+        DropOne();
         if ((head_ & ChunkMask) == 0) ReleaseHeadChunk();
     }
     const qint64 off = tail_ & ChunkMask;
@@ -40,15 +48,24 @@ bool ChartChannel::Add(double x, double y) {
     c->y[off] = fy;
     Summary &b = c->block[off >> BlockShift];
     if ((off & BlockMask) == 0) {
-        b = {x, x, fy, fy, fy, fy};
+        b = gap ? Summary{x, x, Inf, -Inf, fy, fy, true} : Summary{x, x, fy, fy, fy, fy, false};
     } else {
         b.xMin = std::min(b.xMin, x);
         b.xMax = std::max(b.xMax, x);
-        b.yMin = std::min(b.yMin, fy);
-        b.yMax = std::max(b.yMax, fy);
-        b.yLast = fy;
+        b.gaps = b.gaps || gap;
+        if (!gap) {
+            b.yMin = std::min(b.yMin, fy);
+            b.yMax = std::max(b.yMax, fy);
+            if (IsGap(b.yFirst)) b.yFirst = fy;
+            b.yLast = fy;
+        }
     }
-    tailSum_ += fy;
+    if (gap) {
+        ++gaps_;
+        ++tailGaps_;
+    } else {
+        tailSum_ += fy;
+    }
     lastX_ = x;
     ++tail_;
     if ((tail_ & GroupMask) == 0) {
@@ -92,8 +109,11 @@ ChartChannel::Summary Merge(const ChartChannel::Summary *s, int n) {
         w.xMax = std::max(w.xMax, s[k].xMax);
         w.yMin = std::min(w.yMin, s[k].yMin);
         w.yMax = std::max(w.yMax, s[k].yMax);
+        w.gaps = w.gaps || s[k].gaps;
+        // Gaps have no first or last reading.
+        if (ChartChannel::IsGap(w.yFirst)) w.yFirst = s[k].yFirst;
+        if (!ChartChannel::IsGap(s[k].yLast)) w.yLast = s[k].yLast;
     }
-    w.yLast = s[n - 1].yLast;
     return w;
 }
 }  // namespace
@@ -108,9 +128,11 @@ void ChartChannel::CompleteChunk() {
     Slot &slot = chunks_.back();
     const Chunk *c = slot.chunk.get();
     slot.sum = tailSum_;
+    slot.gaps = tailGaps_;
     slot.whole = Merge(c->group, GroupsPerChunk);
     complete_.Add(tailSum_);
     tailSum_ = 0.0;
+    tailGaps_ = 0;
     if (++completedSinceRecompute_ >= RecomputeEvery) RecomputeTotal();
 }
 
@@ -118,9 +140,12 @@ void ChartChannel::ReleaseHeadChunk() {
     // The head chunk is complete: all of its points were added before they could be dropped.
     std::unique_ptr<Chunk> c = std::move(chunks_.front().chunk);
     complete_.Add(-chunks_.front().sum);
+    // The gaps of its points not dropped one by one go with it.
+    gaps_ -= chunks_.front().gaps - headDroppedGaps_;
     chunks_.pop_front();
     ++frontChunk_;
     headDropped_ = 0.0;
+    headDroppedGaps_ = 0;
     if (c.get() == tailChunk_) tailChunk_ = nullptr;
     if (!spare_) spare_ = std::move(c);
 }
@@ -132,11 +157,21 @@ void ChartChannel::DropTo(qint64 newHead) {
             head_ = chunkEnd;
             ReleaseHeadChunk();
         } else {
-            const float *y = chunks_.front().chunk->y;
-            for (; head_ < newHead; ++head_)
-                headDropped_ += y[head_ & ChunkMask];
+            while (head_ < newHead)
+                DropOne();
         }
     }
+}
+
+void ChartChannel::DropOne() {
+    const float y = chunks_.front().chunk->y[head_ & ChunkMask];
+    if (IsGap(y)) {
+        ++headDroppedGaps_;
+        --gaps_;
+    } else {
+        headDropped_ += y;
+    }
+    ++head_;
 }
 
 void ChartChannel::LimitToHeld() {
@@ -170,6 +205,7 @@ void ChartChannel::Clear() {
     complete_ = {};
     tailSum_ = 0.0;
     headDropped_ = 0.0;
+    gaps_ = tailGaps_ = headDroppedGaps_ = 0;
     completedSinceRecompute_ = 0;
     capacity_ = requested_;
     ++generation_;
@@ -190,8 +226,8 @@ qint64 ChartChannel::MemoryBytes() const {
 }
 
 double ChartChannel::MeanY() const {
-    const qint64 n = Count();
-    if (n == 0) return 0.0;
+    const qint64 n = Count() - gaps_;
+    if (n <= 0) return 0.0;
     return (complete_.Value() + tailSum_ - headDropped_) / double(n);
 }
 

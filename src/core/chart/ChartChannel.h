@@ -20,7 +20,9 @@ public:
     static constexpr int GroupsPerChunk = ChunkPoints / GroupPoints;
 
     // Extremes of the points of one block (or of one whole chunk), in any order of x, and the
-    // y of its first and last point, so that a draw need not touch the points themselves.
+    // y of its first and last point, so that a draw need not touch the points themselves. Gaps
+    // (see Add) take no part: yFirst and yLast are the first and last readings, and a span of
+    // gaps alone has yMin +inf, yMax -inf and NaN first and last.
     struct Summary {
         double xMin;
         double xMax;
@@ -28,6 +30,7 @@ public:
         float yMax;
         float yFirst;
         float yLast;
+        bool gaps;  // some of its points are gaps
     };
 
     explicit ChartChannel(qint64 capacity = 10000);
@@ -36,8 +39,13 @@ public:
     ChartChannel &operator=(const ChartChannel &) = delete;
 
     // Appends a point; when the ring is full the oldest point goes. x may be smaller than the
-    // previous x. A NaN coordinate is refused (false); y beyond float range is clamped.
+    // previous x. A NaN x is refused (false); a NaN y is a gap: a time at which there was no
+    // reading (the radio silent or lost), drawn as a break in the trace, never as a value.
+    // y beyond float range is clamped.
     bool Add(double x, double y);
+    static bool IsGap(float y) { return y != y; }
+    // A summary of gaps alone.
+    static bool AllGaps(const Summary &s) { return !(s.yMin <= s.yMax); }
     // Removes every point and gives the memory back; the requested capacity applies again.
     void Clear();
     // Changes at every Clear, when the numbering of the points starts again at 0, so that a
@@ -63,8 +71,10 @@ public:
     // x of the oldest and newest point, -1 when empty.
     double FirstX() const { return IsEmpty() ? -1.0 : XAt(head_); }
     double LastX() const { return IsEmpty() ? -1.0 : lastX_; }
-    // Mean of y over every point held, 0 when empty.
+    // Mean of y over every reading held (gaps left out), 0 when there is none.
     double MeanY() const;
+    // Gaps among the points held.
+    qint64 Gaps() const { return gaps_; }
 
     // Point i, 0 being the oldest.
     double X(qint64 i) const { return XAt(head_ + i); }
@@ -110,6 +120,7 @@ private:
         std::unique_ptr<Chunk> chunk;
         Summary whole{};
         double sum = 0.0;  // of all its y
+        qint64 gaps = 0;   // of its points
     };
 
     // Sum with running compensation, so that adding and removing chunk sums does not drift.
@@ -129,6 +140,7 @@ private:
     void CompleteChunk();
     void ReleaseHeadChunk();
     void DropTo(qint64 newHead);
+    void DropOne();  // the head point, counted out of the sums
     void LimitToHeld();
     void RecomputeTotal();
     std::unique_ptr<Chunk> Allocate();
@@ -145,9 +157,12 @@ private:
     qint64 memoryLimit_ = -1;
     double lastX_ = -1.0;
     quint64 generation_ = 0;
-    Total complete_;            // sums of the complete chunks held
-    double tailSum_ = 0.0;      // y added to the incomplete tail chunk
-    double headDropped_ = 0.0;  // y already dropped from the head chunk
+    Total complete_;              // sums of the complete chunks held
+    double tailSum_ = 0.0;        // y added to the incomplete tail chunk
+    double headDropped_ = 0.0;    // y already dropped from the head chunk
+    qint64 gaps_ = 0;             // gaps among the points held
+    qint64 tailGaps_ = 0;         // gaps in the incomplete tail chunk
+    qint64 headDroppedGaps_ = 0;  // gaps already dropped from the head chunk
     int completedSinceRecompute_ = 0;
 };
 

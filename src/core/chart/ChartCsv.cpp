@@ -172,7 +172,8 @@ qint64 ChartCsvWriter::Write(const ChartChannel &ch, qint64 maxPoints, QByteArra
                 }
             }
             *p++ = ',';
-            p = std::to_chars(p, p + 16, y[k]).ptr;
+            // A gap (no reading then) keeps its row with the value left empty.
+            if (!ChartChannel::IsGap(y[k])) p = std::to_chars(p, p + 16, y[k]).ptr;
             *p++ = '\r';
             *p++ = '\n';
             ++lines_;

@@ -24,10 +24,20 @@ public:
     bool InColumn(int col) const { return active_ && col == col_; }
 
     // Consecutive points, n > 0. While the column holds, the run's state stays in registers.
+    // A gap ends the trace there: the reading after it is not joined to the one before.
     void Points(const double *x, const float *y, qint64 n, const PixelMap &xm) {
-        int col = xm(x[0]);
         qint64 k = 0;
+        int col = 0;
+        bool colKnown = false;
         while (k < n) {
+            if (ChartChannel::IsGap(y[k])) {
+                Gap();
+                ++k;
+                colKnown = false;
+                continue;
+            }
+            if (!colKnown) col = xm(x[k]);
+            colKnown = false;
             if (!InColumn(col)) {
                 Flush();
                 Start(col, y[k], y[k], y[k], y[k], false);
@@ -36,12 +46,14 @@ public:
             float lo = min_, hi = max_, last = last_;
             bool many = many_;
             for (; k < n; ++k) {
+                const float v = y[k];
+                if (ChartChannel::IsGap(v)) break;
                 const int c = xm(x[k]);
                 if (c != col) {
                     col = c;
+                    colKnown = true;
                     break;
                 }
-                const float v = y[k];
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
                 last = v;
@@ -54,7 +66,7 @@ public:
         }
     }
 
-    // A span of at least two points in one column: its first, extreme and last readings.
+    // A span of at least two readings in one column: its first, extreme and last readings.
     void Span(int col, float first, float lo, float hi, float last) {
         if (InColumn(col)) {
             min_ = std::min(min_, lo);
@@ -87,6 +99,17 @@ public:
         prevCol_ = col_;
         prevLast_ = last_;
         prevLastPx_ = many_ ? Unmapped : first;  // a lone point ends where it starts
+    }
+
+    // No reading here: what comes next starts afresh, unjoined. A lone reading joined to
+    // nothing before the gap is drawn as a dot.
+    void Gap() {
+        if (active_ && !many_ && !joined_ && !ColumnsBeside(col_, col_)) {
+            const int r = ym_(first_);
+            if (!RowsBeside(r, r)) out_.emplace_back(col_, r, col_, r);
+        }
+        Flush();
+        joined_ = false;
     }
 
 private:
@@ -128,8 +151,14 @@ private:
     int prevLastPx_ = Unmapped;  // its pixel row, when already known
 };
 
-// Merges a summarised span into the run builder when all its points share one column.
+// Merges a summarised span into the run builder when all its points share one column. Gaps alone
+// end the trace, whatever their width; readings with gaps among them are taken point by point.
 bool TrySpan(RunBuilder &runs, const ChartChannel::Summary &s, const PixelMap &xm) {
+    if (ChartChannel::AllGaps(s)) {
+        runs.Gap();
+        return true;
+    }
+    if (s.gaps) return false;
     const int col = xm(s.xMin);
     if (xm(s.xMax) != col) return false;
     runs.Span(col, s.yFirst, s.yMin, s.yMax, s.yLast);
@@ -225,11 +254,16 @@ void ReduceTraceInClip(const ChartChannel &channel, const PixelMap &xMap, const 
 void MapTrace(const ChartChannel &ch, SeqRange range, const PixelMap &xm, const PixelMap &ym,
               std::vector<QPoint> &out) {
     for (qint64 s = range.from; s < range.to; ++s)
-        out.emplace_back(xm(ch.XAt(s)), ym(ch.YAt(s)));
+        out.push_back(ChartChannel::IsGap(ch.YAt(s)) ? GapPoint
+                                                     : QPoint(xm(ch.XAt(s)), ym(ch.YAt(s))));
 }
 
 void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines) {
     lines.clear();
     for (size_t i = 1; i < points.size(); ++i)
-        lines.emplace_back(points[i - 1], points[i]);
+        if (points[i - 1] != GapPoint && points[i] != GapPoint)
+            lines.emplace_back(points[i - 1], points[i]);
+        else if (points[i] == GapPoint && points[i - 1] != GapPoint &&
+                 (i == 1 || points[i - 2] == GapPoint))
+            lines.emplace_back(points[i - 1], points[i - 1]);
 }

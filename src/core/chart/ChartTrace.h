@@ -4,6 +4,8 @@
 // aliased segments, that colours exactly the pixels that joining every point to the next colours.
 #pragma once
 
+#include <climits>
+
 #include <QLine>
 #include <QPoint>
 #include <QRect>
@@ -53,11 +55,13 @@ void ReduceTrace(const ChartChannel &channel, SeqRange range, const PixelMap &xM
 void ReduceTraceInClip(const ChartChannel &channel, const PixelMap &xMap, const PixelMap &yMap,
                        const QRect &clip, std::vector<QLine> &out);
 
-// Appends every point of [from, to) mapped to pixels, unreduced.
+// Appends every point of [from, to) mapped to pixels, unreduced; a gap as GapPoint.
+inline const QPoint GapPoint(INT_MIN, INT_MIN);
 void MapTrace(const ChartChannel &channel, SeqRange range, const PixelMap &xMap,
               const PixelMap &yMap, std::vector<QPoint> &out);
 
 // Consecutive points joined as separate segments: the picture the reduced trace must equal. Each
 // segment is drawn alone, with both its ends, so that what a segment colours does not depend on
-// the segments around it (a polyline's joins do).
+// the segments around it (a polyline's joins do). Nothing joins a point to a gap; a lone reading
+// just before a gap (a gap or the start before it) is a dot, so that no reading goes unseen.
 void JoinPoints(const std::vector<QPoint> &points, std::vector<QLine> &lines);

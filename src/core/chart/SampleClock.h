@@ -85,6 +85,8 @@ public:
 
     // The datagrams counted over the period before the last rate tick; none before the first.
     std::optional<qint32> DatagramRate() const { return rate_; }
+    // The sample now is a gap (NaN): no reading to chart.
+    bool SamplingGap() const { return chartSample_ != chartSample_; }
 
 signals:
     // Ticks were taken: their points are in. Whoever shows them may look at once, as each tick

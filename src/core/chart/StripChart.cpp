@@ -146,6 +146,11 @@ BufferTime StripChart::SplitBufferTime(qint64 seconds) {
 }
 
 void StripChart::SampleChanged() {
+    // The status says when the trace breaks, and when it goes on again.
+    if (const bool gap = clock_.SamplingGap(); gap != gapTold_) {
+        gapTold_ = gap;
+        if (status_.taken) emit StatusChanged();
+    }
     if (pacer_) pacer_->ReadingArrived(clock_.ClockMs());
     if (clock_.SampleChanged()) RequestWake();
 }

@@ -80,6 +80,8 @@ public:
     const ChartStatus &Status() const { return status_; }
     // The datagram rate, taken by the sample clock's rate tick; none before the first.
     std::optional<qint32> DatagramRate() const { return clock_.DatagramRate(); }
+    // The reading sampled now is a gap: no value comes (the meter silent, the radio lost).
+    bool SamplingGap() const { return clock_.SamplingGap(); }
 
     // The timers of the sample clock, by the names the rest of the program knows them.
     void PlotTimerTimer1() { clock_.PlotTimerTimer1(); }
@@ -184,4 +186,5 @@ private:
     ChartStatus status_;
     quint64 revision_ = 0;
     bool reopened_ = false;
+    bool gapTold_ = false;  // the status last said the trace breaks
 };

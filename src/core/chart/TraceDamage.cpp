@@ -1,5 +1,7 @@
 #include "chart/TraceDamage.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <utility>
 
@@ -36,7 +38,7 @@ void TraceDamage::Settle(const ChartChannel &ch) {
     const double a = xMap_.ValueAt(clip_.left() - Slack);
     const double b = xMap_.ValueAt(clip_.right() + Slack);
     visibleFrom_ = VisibleSeqRange(ch, std::min(a, b), std::max(a, b)).from;
-    hasLast_ = tail_ > ch.HeadSeq();
+    hasLast_ = tail_ > ch.HeadSeq() && !ChartChannel::IsGap(ch.YAt(tail_ - 1));
     runDrawn_ = false;
     if (!hasLast_) return;
     lastCol_ = xMap_(ch.XAt(tail_ - 1));
@@ -44,7 +46,8 @@ void TraceDamage::Settle(const ChartChannel &ch) {
     int points = 1;
     // The run's true extent may be larger; a smaller one only repaints a little more.
     const qint64 stop = std::max(ch.HeadSeq(), tail_ - RunLookBack);
-    for (qint64 s = tail_ - 2; s >= stop && xMap_(ch.XAt(s)) == lastCol_; --s) {
+    for (qint64 s = tail_ - 2;
+         s >= stop && !ChartChannel::IsGap(ch.YAt(s)) && xMap_(ch.XAt(s)) == lastCol_; --s) {
         const int r = Row(ch.YAt(s));
         runLo_ = std::min(runLo_, r);
         runHi_ = std::max(runHi_, r);
@@ -79,7 +82,7 @@ bool TraceDamage::NewestRunCovers(const ChartChannel &ch, double y) {
             return false;
         }
     }
-    if (!hasLast_ || !runDrawn_) return false;
+    if (!hasLast_ || !runDrawn_ || std::isnan(y)) return false;
     const int r = Row(y);
     return r >= runLo_ && r <= runHi_;
 }
@@ -115,6 +118,12 @@ void TraceDamage::Advance(const ChartChannel &ch) {
         return;
     }
     for (qint64 s = tail_; s < ch.TailSeq(); ++s) {
+        if (ChartChannel::IsGap(ch.YAt(s))) {
+            // The trace breaks; a lone reading before it may become a dot.
+            if (hasLast_) Add(lastCol_, lastRow_, lastCol_, lastRow_);
+            hasLast_ = false;
+            continue;
+        }
         const int c = xMap_(ch.XAt(s));
         const int r = Row(ch.YAt(s));
         if (!hasLast_) {

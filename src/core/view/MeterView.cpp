@@ -1,5 +1,7 @@
 #include "view/MeterView.h"
 
+#include <limits>
+
 #include <QLoggingCategory>
 
 #include "alarms/AlarmEngine.h"
@@ -56,6 +58,12 @@ MeterView::MeterView(RadioSession &session, Settings &settings, Kind kind, QObje
     });
     // Whether a meter chosen but not described is still awaited or not offered follows these.
     connect(&session_, &RadioSession::StatusChanged, this, &MeterView::StatusChanged);
+    // A lost radio's last value is not charted on as if it still came.
+    connect(&session_, &RadioSession::StateChanged, this, [this](RadioSession::State s) {
+        if (s != RadioSession::State::Lost) return;
+        MarkChartGap();
+        if (chart_) chart_->SampleChanged();
+    });
 
     if (kind_ == Kind::Main) {
         // The main window's reading follows every meter datagram.
@@ -339,7 +347,17 @@ void MeterView::UpdateReading() {
         if (freshness_.Stale() && freshness_.Check(meter)) emit StatusChanged();
         emit ReadingChanged();
     }
+    MarkChartGap();
     if (chart_) chart_->SampleChanged();
+}
+
+bool MeterView::ChartGap() const {
+    return freshness_.Stale() || session_.state() == RadioSession::State::Lost;
+}
+
+void MeterView::MarkChartGap() {
+    // While no value comes, the chart samples a gap: the last value is not a reading of now.
+    if (ChartGap()) Reading.ChartSample = std::numeric_limits<double>::quiet_NaN();
 }
 
 void MeterView::MeterUpdated(int meter) {
@@ -354,9 +372,12 @@ void MeterView::PeaktimerTimer() {
 
 void MeterView::CheckFreshness() {
     if (!freshness_.Check(CurrentMeterRec())) return;
-    if (freshness_.Stale())
+    if (freshness_.Stale()) {
         qCInfo(lcView) << "no value for meter" << CurrentMeter() << "since"
                        << freshness_.LastValueTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+        MarkChartGap();
+        if (chart_) chart_->SampleChanged();
+    }
     emit StatusChanged();
 }
 

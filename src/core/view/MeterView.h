@@ -59,6 +59,9 @@ public:
 
     MeterSelection Selection;
     ReadingPipeline Reading;
+    // Whether the chart samples gaps now: no value for longer than the meter's rate allows, or
+    // the radio lost.
+    bool ChartGap() const;
     QTimer Peaktimer;
 
     Kind kind() const { return kind_; }
@@ -159,6 +162,7 @@ Q_SIGNALS:
     void AlarmChanged();
 
 private:
+    void MarkChartGap();
     void ApplyMeterSelection();
     void OnSettingChanged(SettingKey key);
     void OnCatalogueReset(bool anotherRadio);

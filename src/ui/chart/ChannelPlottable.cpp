@@ -42,14 +42,16 @@ QCPRange ChannelPlottable::getKeyRange(bool &foundRange, QCP::SignDomain) const 
 
 QCPRange ChannelPlottable::getValueRange(bool &foundRange, QCP::SignDomain,
                                          const QCPRange &) const {
-    foundRange = !channel_.IsEmpty();
-    if (!foundRange) return QCPRange();
-    double lo = channel_.Y(0), hi = lo;
-    for (qint64 i = 1; i < channel_.Count(); ++i) {
-        lo = std::min<double>(lo, channel_.Y(i));
-        hi = std::max<double>(hi, channel_.Y(i));
+    // Readings only: gaps have no value.
+    double lo = qInf(), hi = -qInf();
+    for (qint64 i = 0; i < channel_.Count(); ++i) {
+        const float y = channel_.Y(i);
+        if (ChartChannel::IsGap(y)) continue;
+        lo = std::min<double>(lo, y);
+        hi = std::max<double>(hi, y);
     }
-    return QCPRange(lo, hi);
+    foundRange = lo <= hi;
+    return foundRange ? QCPRange(lo, hi) : QCPRange();
 }
 
 QPen ChannelPlottable::TracePen(bool screen) const {

@@ -315,7 +315,12 @@ QString TPlot::ScrollText(bool autoScroll) {
 
 void TPlot::RefreshStatus() {
     const ChartStatus &status = chart_.Status();
-    StatusPane->setText(status.taken ? StatusText(status) : QString());
+    // While no value comes the trace has a gap: said in place of the settings, so it is not
+    // taken for a fault of the chart.
+    StatusPane->setText(!status.taken ? QString()
+                        : chart_.SamplingGap()
+                            ? tr("No data: the trace breaks until values come again")
+                            : StatusText(status));
     RatePane->setText(RateText(chart_.DatagramRate()));
     ScrollPane->setText(status.taken ? ScrollText(status.autoScroll) : QString());
     QPalette p = ScrollPane->palette();

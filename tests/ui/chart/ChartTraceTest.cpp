@@ -105,6 +105,10 @@ TEST(PaintedTrace, DegenerateRuns) {
     DegenerateRuns<QtRaster>();
 }
 
+TEST(PaintedTrace, GapsBreakTheTrace) {
+    GapsBreakTheTrace<QtRaster>();
+}
+
 TEST(PaintedTraceDamage, CoversEveryChangedPixel) {
     DamageCoversEveryChangedPixel<QtRaster>();
 }
