@@ -385,6 +385,10 @@
         <source>%1  (connected)</source>
         <translation>%1  (verbunden)</translation>
     </message>
+    <message>
+        <source>(connected)</source>
+        <translation>(verbunden)</translation>
+    </message>
 </context>
 <context>
     <name>RadioSession</name>

@@ -84,6 +84,18 @@ QVariant RadioList::data(const QModelIndex &index, int role) const {
             return table_.radios[row].serial.bytes();
         case ListedTextRole:
             return texts_.value(row);
+        case ShownTextRole: {
+            const QByteArray nickname = table_.radios[row].nickname.bytes();
+            QByteArray rest = texts_.value(row);
+            // The display text ends with the nickname (see DisplayText): said once, first.
+            if (!nickname.isEmpty() && rest.endsWith("  " + nickname))
+                rest.chop(nickname.size() + 2);
+            QStringList parts;
+            if (!nickname.isEmpty()) parts << QString::fromLatin1(nickname);
+            if (row == connected_) parts << tr("(connected)");
+            parts << QString::fromLatin1(rest.trimmed());
+            return parts.join(QStringLiteral("  "));
+        }
         default:
             return {};
     }

@@ -21,6 +21,9 @@ public:
         ConnectedRole = Qt::UserRole + 1,  // bool: the radio the session is connected to
         SerialRole,                        // QByteArray
         ListedTextRole,                    // QByteArray: the display text it was listed by
+        // QString: the entry as the list shows it at any width: the nickname and the
+        // "(connected)" mark first, then the display text without the nickname.
+        ShownTextRole,
     };
 
     explicit RadioList(QObject *parent = nullptr);

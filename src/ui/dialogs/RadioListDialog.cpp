@@ -5,12 +5,27 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 
 #include "radio/RadioSession.h"
 #include "ui/common/FitText.h"
 #include "ui/common/FormState.h"
 
 namespace {
+// The list's entries with what tells radios apart first: a nickname and the "(connected)" mark
+// are seen at the list's size, the address, model and serial after them, cut if need be.
+class RadioEntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString shown = index.data(RadioList::ShownTextRole).toString();
+        if (!shown.isEmpty()) option->text = shown;
+    }
+};
+
 constexpr int ClientWidth = 392;
 constexpr int ClientHeight = 171;
 constexpr int Margin = 8;
@@ -43,6 +58,8 @@ TDiscover::TDiscover(RadioSession &session, QWidget *parent) : QDialog(parent), 
     RadioListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     RadioListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     RadioListBox->setGeometry(QRect(QPoint(Margin, Margin), ListSize));
+    RadioListBox->setItemDelegate(new RadioEntryDelegate(RadioListBox));
+    RadioListBox->setTextElideMode(Qt::ElideRight);
     // A double click on an entry is Connect (Enter goes to Connect as the default button).
     connect(RadioListBox, &QListView::doubleClicked, this, &TDiscover::ConnectBtnClick);
     connect(&session_.Radios, &QAbstractItemModel::rowsInserted, this, &TDiscover::OnRadioListed);

@@ -152,6 +152,14 @@ TEST(TDiscover, OpenWhileConnectedItListsEveryRadioAndSwitchesOnlyWhenTheUserAgr
     ASSERT_EQ(t.Count(), 2);
     EXPECT_TRUE(t.Text(0).endsWith("(connected)")) << t.Text(0).toStdString();
     EXPECT_FALSE(t.Text(1).endsWith("(connected)"));
+    // Shown with the nickname and the mark first: both in sight at the list's own size.
+    const QModelIndex first = t.dlg->RadioListBox->model()->index(0, 0);
+    const QString shown = first.data(RadioList::ShownTextRole).toString();
+    EXPECT_TRUE(shown.startsWith("Home  (connected)  127.0.0.1:")) << shown.toStdString();
+    EXPECT_FALSE(shown.endsWith("Home"));
+    const QFontMetrics metrics(t.dlg->RadioListBox->font());
+    EXPECT_LT(metrics.horizontalAdvance("Home  (connected)"),
+              t.dlg->RadioListBox->visualRect(first).width());
 
     // The connected one chosen: it says so and changes nothing.
     t.dlg->SelectEntry(0);
