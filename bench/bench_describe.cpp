@@ -1,10 +1,12 @@
 // A radio describing many meters at once, as the program takes it: the status lines through the
-// session's own path (gathered, told once a slice of the socket), with a meter view showing a
+// session's own path, a slice of the socket at a time with the event loop run between slices (so
+// the session tells its listeners on its own clock, as in the program), with a meter view showing a
 // meter, an alarm rule and the monitor's digest all following the table. The time per meter
 // must not grow with the count: each takes the change once a batch, not a rebuild per line.
 #include <benchmark/benchmark.h>
 
 #include <QByteArrayList>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include "alarms/AlarmEngine.h"
@@ -24,7 +26,9 @@ QByteArray Line(int n) {
            ".unit=dB#" + id + ".fps=0#\n";
 }
 
-void BM_DescribeMeters(benchmark::State &state) {
+// toldEverySlice: the listeners told after every slice, as a radio that trickles its lines
+// slower than the session's clock would have it: their cost per batch shows.
+void Describe(benchmark::State &state, bool toldEverySlice) {
     const int count = int(state.range(0));
     QByteArrayList lines;
     lines.reserve(count);
@@ -56,9 +60,11 @@ void BM_DescribeMeters(benchmark::State &state) {
 
         for (int i = 0; i < lines.size(); ++i) {
             session->Channel.HandleMeterStatus(lines[i]);
-            if ((i + 1) % LinesPerSlice == 0) session->FlushCatalogueChange();
+            if ((i + 1) % LinesPerSlice != 0) continue;
+            if (toldEverySlice) session->FlushCatalogueChange();
+            QCoreApplication::processEvents();
         }
-        session->FlushCatalogueChange();
+        session->FlushCatalogueChange();  // as the reply to "sub meter all" does
 
         state.PauseTiming();
         // The work really happened: the table holds what a datagram can address, the view
@@ -79,6 +85,18 @@ void BM_DescribeMeters(benchmark::State &state) {
         benchmark::Counter(double(state.iterations()) * count / 1e6,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_DescribeMeters(benchmark::State &state) {
+    Describe(state, false);
+}
+void BM_DescribeMetersToldEverySlice(benchmark::State &state) {
+    Describe(state, true);
+}
+BENCHMARK(BM_DescribeMetersToldEverySlice)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(32767)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescribeMeters)
     ->Arg(1000)
     ->Arg(10000)

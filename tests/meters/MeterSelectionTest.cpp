@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include <QRandomGenerator>
 #include <QString>
 
@@ -210,4 +213,38 @@ TEST(MeterSelection, NoMatchMakesNoMeterCurrent) {
     f.sel.NumberComboChange();
     EXPECT_EQ(f.sel.CurrentMeter, 0);
     EXPECT_EQ(f.selections, 2);
+}
+
+// The names of the source on show, taken from batches of changes alone, are always those a
+// look at the whole table gives: names added, renamed, removed, in other letter cases.
+TEST(MeterSelection, NamesTakenFromBatchesEqualThoseOfTheWholeTable) {
+    std::mt19937 rng(2024);
+    MeterTable table;
+    MeterSelection incremental(table);
+    const char *const names[] = {"SWR",    "swr", "FWDPWR", "REFPWR", "ALC", "alc",
+                                 "PATEMP", "X1",  "X2",     "X10",    "Mic", "MIC"};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<int> batch;
+        const int changes = 1 + int(rng() % 12);
+        for (int c = 0; c < changes; ++c) {
+            const int m = 1 + int(rng() % 60);
+            ASSERT_TRUE(table.GrowForStatus(m));
+            if (rng() % 8 == 0) {
+                table.ClearMeter(m);
+            } else {
+                table[m].Source = rng() % 3 ? "TX" : "RX";
+                table[m].Name = names[rng() % std::size(names)];
+                table[m].Number = "1";
+            }
+            batch.push_back(m);
+        }
+        incremental.TakeBatch(round % 50 == 49 ? std::vector<int>() : batch);
+        MeterSelection whole(table);
+        for (MeterSelection *s : {&incremental, &whole}) {
+            s->FillSourceCombo();
+            s->Sources.choose(s->Sources.indexOf("TX"));
+            s->FillNameCombo();
+        }
+        ASSERT_EQ(incremental.Names.items(), whole.Names.items()) << "round " << round;
+    }
 }

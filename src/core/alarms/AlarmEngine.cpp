@@ -59,7 +59,7 @@ AlarmEngine::AlarmEngine(RadioSession &session, const QString &journalPath, QObj
     check_.setInterval(CheckMs);
     connect(&check_, &QTimer::timeout, this, &AlarmEngine::Check);
     // The table is rebuilt at every subscription, and meters come and go: found again by name.
-    connect(&session_, &RadioSession::CatalogueChanged, this, &AlarmEngine::Bind);
+    connect(&session_, &RadioSession::CatalogueChanged, this, &AlarmEngine::TakeBatch);
     connect(&session_, &RadioSession::CatalogueReset, this, &AlarmEngine::Bind);
 }
 
@@ -166,6 +166,54 @@ void AlarmEngine::Bind() {
                 qCWarning(lcAlarms) << "alarm rule" << r.Id << "not watched:" << a.refused;
             byMeter_[hit].append(int(i));
             session_.Stream.Watch(hit, this);
+        }
+    }
+}
+
+void AlarmEngine::TakeBatch() {
+    if (alarms_.empty()) return;
+    const std::vector<int> &batch = session_.CatalogueBatch();
+    if (batch.empty()) {
+        Bind();
+        return;
+    }
+    // Only alarms still looking for their meter are served from the batch alone; a bound
+    // alarm whose meter changed, or an earlier meter of the same name, needs the whole table.
+    const MeterTable &table = session_.Meters;
+    for (const int m : batch)
+        if (byMeter_.contains(m)) {
+            Bind();
+            return;
+        }
+    for (const int m : batch) {
+        if (!table.contains(m) || table[m].Name.isEmpty()) continue;
+        const TMeterRec &rec = table[m];
+        for (size_t i = 0; i < alarms_.size(); ++i) {
+            const AlarmRule &r = rules_[int(i)];
+            if (!(rec.Name == r.Name && rec.Source == r.Source && rec.Number == r.Number)) continue;
+            if (alarms_[i]->meter != 0) {
+                Bind();
+                return;
+            }
+        }
+    }
+    for (const int m : batch) {
+        if (!table.contains(m) || table[m].Name.isEmpty()) continue;
+        const TMeterRec &rec = table[m];
+        for (size_t i = 0; i < alarms_.size(); ++i) {
+            const AlarmRule &r = rules_[int(i)];
+            Alarm &a = *alarms_[i];
+            if (a.meter != 0 ||
+                !(rec.Name == r.Name && rec.Source == r.Source && rec.Number == r.Number))
+                continue;
+            a.meter = m;
+            a.arrivals = rec.Arrivals;
+            a.lastValueMs = ClockMs();
+            a.refused = ValidateAlarmRule(r, MeterRange{double(rec.Low), double(rec.High)});
+            if (!a.refused.isEmpty())
+                qCWarning(lcAlarms) << "alarm rule" << r.Id << "not watched:" << a.refused;
+            byMeter_[m].append(int(i));
+            session_.Stream.Watch(m, this);
         }
     }
 }

@@ -129,6 +129,8 @@ private:
         std::optional<QDateTime> raisedAt, clearedAt, acknowledgedAt, lastValueAt, shelvedUntil;
     };
     void Bind();
+    // The session's batch of changed meters taken alone where that is enough.
+    void TakeBatch();
     void StepAlarm(int i);
     void Record(int i, AlarmEvent event);
     void Journal(int i, AlarmEvent event);

@@ -83,6 +83,11 @@ void PickList::assign(QByteArrayList items, bool unique) {
     chosen_ = -1;
 }
 
+void PickList::assignSorted(const QByteArrayList &items) {
+    items_ = items;
+    chosen_ = -1;
+}
+
 void PickList::choose(int index) {
     chosen_ = index >= 0 && index < count() ? index : -1;
 }
@@ -126,13 +131,87 @@ void MeterSelection::FillSourceCombo() {
 
 void MeterSelection::FillNameCombo() {
     Numbers.clear();
-    QByteArrayList names;
     const QByteArrayView source = Sources.chosenView();
+    if (names_.valid && names_.source == source) {
+        Names.assignSorted(names_.sorted);
+        return;
+    }
+    QByteArrayList names;
+    names_.byMeter.clear();
     for (int i = 1; i < table_.count(); ++i) {
         const TMeterRec &e = table_[i];
-        if (e.Source == source && !e.Name.isEmpty()) names.append(e.Name.bytes());
+        if (e.Source != source || e.Name.isEmpty()) continue;
+        names.append(e.Name.bytes());
+        names_.byMeter.insert(i, names.last());
     }
     Names.assign(std::move(names), true);
+    names_.source = source.toByteArray();
+    names_.sorted = Names.items();
+    names_.valid = Sources.chosen() >= 0;
+}
+
+void MeterSelection::TakeBatch(const std::vector<int> &changed) {
+    if (!names_.valid) return;
+    if (changed.empty()) {
+        names_.valid = false;  // changed anywhere: built afresh when next wanted
+        return;
+    }
+    QByteArrayList added;
+    for (const int m : changed) {
+        const auto was = names_.byMeter.constFind(m);
+        const bool had = was != names_.byMeter.constEnd();
+        const bool has =
+            table_.contains(m) && table_[m].Source == names_.source && !table_[m].Name.isEmpty();
+        if (had && has && table_[m].Name == *was) continue;
+        if (had || !has) {
+            // A name gone or renamed: whether another meter still has it takes the whole table.
+            if (had) {
+                names_.valid = false;
+                return;
+            }
+            continue;
+        }
+        const QByteArray name = table_[m].Name.bytes();
+        names_.byMeter.insert(m, name);
+        added.append(name);
+    }
+    if (added.isEmpty()) return;
+    // The new names sorted, then merged: those already listed (any letter case) add nothing,
+    // unless only their letter case differs, which decides which one the list shows.
+    std::stable_sort(added.begin(), added.end(), [](const QByteArray &a, const QByteArray &b) {
+        return PickList::CompareText(a, b) < 0;
+    });
+    QByteArrayList merged;
+    merged.reserve(names_.sorted.size() + added.size());
+    qsizetype i = 0, k = 0;
+    while (i < names_.sorted.size() || k < added.size()) {
+        if (k >= added.size()) {
+            merged.append(names_.sorted[i++]);
+            continue;
+        }
+        const int c =
+            i < names_.sorted.size() ? PickList::CompareText(names_.sorted[i], added[k]) : 1;
+        if (c < 0) {
+            merged.append(names_.sorted[i++]);
+        } else if (c == 0) {
+            if (names_.sorted[i] != added[k]) {
+                names_.valid = false;
+                return;
+            }
+            ++k;
+        } else {
+            if (!merged.isEmpty() && PickList::CompareText(merged.last(), added[k]) == 0) {
+                if (merged.last() != added[k]) {
+                    names_.valid = false;
+                    return;
+                }
+                ++k;
+                continue;
+            }
+            merged.append(added[k++]);
+        }
+    }
+    names_.sorted = std::move(merged);
 }
 
 void MeterSelection::FillNumberCombo() {

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QByteArrayView>
+#include <QHash>
 #include <functional>
+#include <vector>
 
 #include "meters/MeterTable.h"
 
@@ -18,6 +20,8 @@ public:
     // Takes these items, sorted (equal ones in the order given); unique: only the first of the
     // items equal but for letter case. No choice afterwards. O(n log n) for a whole list.
     void assign(QByteArrayList items, bool unique);
+    // Takes items already sorted and unique.
+    void assignSorted(const QByteArrayList &items);
     int indexOf(QByteArrayView text) const;  // case-insensitive, -1 if absent
     void choose(int index);                  // -1 = no choice
     int chosen() const { return chosen_; }
@@ -57,7 +61,20 @@ public:
     // Shows the entry in the three lists and makes it current when they show it completely.
     void ShowMeterInCombos(int index);
     void SelectMeter(int index);
+    // The table changed at these meters (none: anywhere): the names of the source on show are
+    // brought up to date from them alone where they only add names, so a radio describing
+    // thousands of meters under one source costs a merge per batch, not a sort of them all.
+    void TakeBatch(const std::vector<int> &changed);
 
 private:
+    // The names under one source, kept between batches.
+    struct NameCache {
+        bool valid = false;
+        QByteArray source;
+        QHash<int, QByteArray> byMeter;  // meter -> its name, for the meters of that source
+        QByteArrayList sorted;           // the Name list's items
+    };
+
     const MeterTable &table_;
+    NameCache names_;
 };

@@ -69,7 +69,10 @@ double ScaleForUnit(QByteArrayView unit, double apiVersionNumber) {
 
 StatusResult ParseMeterStatus(QByteArrayView line, MeterTable &table,
                               const OverrideTable &overrides, double apiVersionNumber,
-                              QByteArrayList &tokenList) {
+                              QByteArrayList &tokenList, std::vector<int> *touched) {
+    const auto touch = [touched](int n) {
+        if (touched && (touched->empty() || touched->back() != n)) touched->push_back(n);
+    };
     if (!line.contains(StatusMarker)) return StatusResult::NotStatus;
 
     SplitDelimited('#', line, tokenList);
@@ -86,6 +89,7 @@ StatusResult ParseMeterStatus(QByteArrayView line, MeterTable &table,
         if (removed >= 0) {
             qint32 gone = 0;
             if (!ParseInt32(QByteArrayView(item).first(removed), gone)) gone = 0;
+            if (table.contains(gone)) touch(gone);
             table.ClearMeter(gone);
         }
 
@@ -113,6 +117,7 @@ StatusResult ParseMeterStatus(QByteArrayView line, MeterTable &table,
             return StatusResult::Failed;
         }
 
+        touch(number);
         TMeterRec &e = table[number];
         e.ChartYSpan = static_cast<double>(qint64(e.High) - qint64(e.Low));
         e.ChartYMin = e.Low;

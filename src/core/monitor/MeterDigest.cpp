@@ -9,7 +9,7 @@ MeterDigest::MeterDigest(RadioSession &session, QObject *parent)
         Reset();
         Bind();
     });
-    connect(&session_, &RadioSession::CatalogueChanged, this, &MeterDigest::Bind);
+    connect(&session_, &RadioSession::CatalogueChanged, this, &MeterDigest::TakeBatch);
     connect(&session_, &RadioSession::CatalogueCompleted, this, &MeterDigest::Bind);
     Bind();
 }
@@ -37,6 +37,24 @@ void MeterDigest::Bind() {
             continue;
         }
         session_.Stream.Watch(m, this);
+    }
+}
+
+void MeterDigest::TakeBatch() {
+    const std::vector<int> &batch = session_.CatalogueBatch();
+    if (batch.empty()) {
+        Bind();
+        return;
+    }
+    // Just the meters the batch changed: a radio describing thousands costs each once.
+    const MeterTable &table = session_.Meters;
+    if (acc_.size() < size_t(table.count())) acc_.resize(size_t(table.count()));
+    for (const int m : batch) {
+        if (!table.contains(m)) continue;
+        if (table[m].Name.isEmpty())
+            acc_[size_t(m)] = Acc();  // no longer described
+        else
+            session_.Stream.Watch(m, this);
     }
 }
 

@@ -49,6 +49,8 @@ public:
 
     // Watches every meter the radio has described (done on every catalogue change; tests call it).
     void Bind();
+    // The session's batch of changed meters taken alone (the whole table when not known).
+    void TakeBatch();
 
     void MeterUpdated(int meter) override;
 

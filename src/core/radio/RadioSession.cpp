@@ -1,6 +1,8 @@
 #include "radio/RadioSession.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <utility>
 
 #include "base/TextUtil.h"
@@ -29,8 +31,15 @@ RadioSession::RadioSession(QObject *parent) : QObject(parent) {
     // The radio's own lines are gathered (see CatalogueChanged).
     Channel.HandleMeterStatus = [this](const QByteArray &line) {
         const quint64 refused = Meters.Refused;
-        const StatusResult r =
-            ParseMeterStatus(line, Meters, Overrides, Channel.ApiVersionNumber, TokenList);
+        const size_t before = batchMeters_.size();
+        const StatusResult r = ParseMeterStatus(line, Meters, Overrides, Channel.ApiVersionNumber,
+                                                TokenList, &batchMeters_);
+        // Only a whole line is told (as HandleMeterStatus does); a failed one's changes wait
+        // for the whole table to be looked at.
+        if (r == StatusResult::Failed) {
+            batchMeters_.resize(before);
+            batchUnknown_ = true;
+        }
         if (r == StatusResult::NotStatus) return false;
         // A line whose meter is beyond the table's reach changed nothing to tell.
         if (r == StatusResult::Parsed && Meters.Refused == refused) {
@@ -262,6 +271,8 @@ void RadioSession::Subscribe() {
     catalogueOf_ = radio;
     catalogueBatch_.stop();
     catalogueChanged_ = false;  // the table they changed is gone
+    batchMeters_.clear();
+    batchUnknown_ = false;
     Meters.Clear();
     Meters.Refused = 0;
     status_.catalogueComplete = false;
@@ -365,8 +376,23 @@ void RadioSession::Close() {
 
 void RadioSession::FlushCatalogueChange() {
     catalogueBatch_.stop();
-    if (!std::exchange(catalogueChanged_, false)) return;
+    if (!std::exchange(catalogueChanged_, false)) {
+        batchMeters_.clear();
+        batchUnknown_ = false;
+        return;
+    }
+    // The meters of this batch, for those that take the change alone; none when not known.
+    told_.swap(batchMeters_);
+    if (std::exchange(batchUnknown_, false)) told_.clear();
+    batchMeters_.clear();
+    QElapsedTimer took;
+    took.start();
     emit CatalogueChanged();
+    told_.clear();
+    // Whatever the listeners cost, they take at most a tenth of the time: a table so large that
+    // looking at it takes long is looked at less often.
+    catalogueBatch_.setInterval(
+        int(std::clamp<qint64>(10 * took.elapsed(), CatalogueBatchMs, 10 * CatalogueBatchMs)));
 }
 
 bool RadioSession::HandleMeterStatus(const QByteArray &line) {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <vector>
 
 #include "meters/MeterTable.h"
 #include "meters/OverrideTable.h"
@@ -138,10 +139,16 @@ public:
     void ReleaseMeterPort();
     // Applies one meter status line to the meter table; false when it is not one.
     bool HandleMeterStatus(const QByteArray &line);
-    // How long changes to the table from the radio's lines are gathered before they are told.
+    // How long changes to the table from the radio's lines are gathered before they are told,
+    // at least; ten times what telling the last batch took when that is longer (at most ten
+    // times this), so the listeners never take more than a tenth of the time.
     static constexpr int CatalogueBatchMs = 200;
     // Tells the changes gathered so far now (before the catalogue's end or reset).
     void FlushCatalogueChange();
+    // While CatalogueChanged is being told: the meters the lines of the batch changed, in the
+    // order they came, so that a listener may take just those. Empty: not known (a line given
+    // to HandleMeterStatus, a line that failed halfway): look at the whole table.
+    const std::vector<int> &CatalogueBatch() const { return told_; }
     void OnDiscoveryData(const QByteArray &datagram);
 
 Q_SIGNALS:
@@ -192,6 +199,9 @@ private:
     QTimer silenceWatch_;
     QTimer catalogueBatch_;          // gathers the radio's status lines' changes
     bool catalogueChanged_ = false;  // ... and there are some not yet told
+    std::vector<int> batchMeters_;   // ... the meters they changed
+    bool batchUnknown_ = false;      // ... and some not known
+    std::vector<int> told_;          // the batch being told
     QElapsedTimer sinceActivity_;
     quint64 lastActivity_ = 0;
 };

@@ -238,6 +238,8 @@ void MeterView::ChooseNumber(int index) {
 }
 
 void MeterView::RefreshMeterLists() {
+    // The session's batch, when this comes from one: the lists take it alone where they can.
+    Selection.TakeBatch(session_.CatalogueBatch());
     emit RangeChanged();
     if (listsHeld_ && !session_.CatalogueComplete()) {
         // The lists still show the meter chosen; it is shown again as soon as it is described.
