@@ -18,6 +18,14 @@ constexpr int SilenceChecksPerTimeout = 10;
 bool WaitingForARadio(RadioSession::State s) {
     return s == RadioSession::State::Searching || s == RadioSession::State::Lost;
 }
+
+// Meters the table holds a description of (numbers may have gaps, so not its size).
+int DescribedMeters(const MeterTable &table) {
+    int n = 0;
+    for (int m = 1; m < table.count(); ++m)
+        if (!table[m].Name.isEmpty()) ++n;
+    return n;
+}
 }  // namespace
 
 RadioSession::RadioSession(QObject *parent) : QObject(parent) {
@@ -289,7 +297,8 @@ void RadioSession::Subscribe() {
         status_.catalogueComplete = true;
         status_.catalogueDescribed = r.ok();
         if (!r.ok())
-            qCInfo(lcSession) << "the radio did not answer \"sub meter all\":" << Meters.count() - 1
+            qCInfo(lcSession) << "the radio did not answer \"sub meter all\":"
+                              << DescribedMeters(Meters)
                               << "meters described; the others are not known";
         emit CatalogueCompleted();
         emit StatusChanged();
@@ -418,7 +427,7 @@ QByteArray SessionWords(const RadioSession &session) {
             if (!session.CatalogueDescribed())
                 return "connected; the radio has not described its meters (no answer to \"sub "
                        "meter all\"): meters it did not describe are not known";
-            return "connected; " + QByteArray::number(session.Meters.count() - 1) +
+            return "connected; " + QByteArray::number(DescribedMeters(session.Meters)) +
                    " meters described";
         case RadioSession::State::Lost:
             return "connection lost; waiting for the radio";
