@@ -132,8 +132,9 @@ TEST(MeterView, OnlyARadioThatDescribedItsMetersIsSaidNotToOfferOne) {
         EXPECT_EQ(window.Status().kind, c.kind) << c.lines << c.answers;
         EXPECT_EQ(window.ReadoutText(), MeterView::NoNumber);
         EXPECT_EQ(SessionWords(t.session).contains("not described"), c.kind == Kind::NotDescribed);
-        if (c.kind == Kind::NotOffered)
+        if (c.kind == Kind::NotOffered) {
             EXPECT_EQ(SessionWords(t.session), "connected; 26 meters described");
+        }
     }
 }
 
