@@ -537,8 +537,8 @@
         <translation>Das Alarmprotokoll kann nicht geschrieben werden: %1</translation>
     </message>
     <message>
-        <source>The radio has not described its meters (no answer to &quot;sub meter all&quot;); %1 is not known</source>
-        <translation>Das Funkgerät hat seine Messpunkte nicht beschrieben (keine Antwort auf &quot;sub meter all&quot;); %1 ist nicht bekannt</translation>
+        <source>%1 is not known: the radio has not described its meters (no answer to &quot;sub meter all&quot;)</source>
+        <translation>%1 ist nicht bekannt: das Funkgerät hat seine Messpunkte nicht beschrieben (keine Antwort auf &quot;sub meter all&quot;)</translation>
     </message>
 </context>
 <context>

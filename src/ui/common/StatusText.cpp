@@ -52,9 +52,10 @@ QString StatusText(const StatusLine &line) {
         case Kind::NotOffered:
             return Words::tr("%1 is not offered by this radio").arg(line.text);
         case Kind::NotDescribed:
+            // The meter first, as "not offered" says it: the rest may be cut at the bar's end.
             return Words::tr(
-                       "The radio has not described its meters (no answer to \"sub meter "
-                       "all\"); %1 is not known")
+                       "%1 is not known: the radio has not described its meters (no "
+                       "answer to \"sub meter all\")")
                 .arg(line.text);
         case Kind::Stale:
             return Words::tr("No data since %1")
