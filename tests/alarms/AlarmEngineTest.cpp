@@ -336,6 +336,28 @@ TEST(AlarmEngine, AlarmsThatAskAreShownAgainAfterARestartUntilAcknowledged) {
     EXPECT_TRUE(all.contains(",4,TX,SWR,3,cleared,")) << all.constData();
 }
 
+TEST(AlarmEngine, AnotherCopyWithOtherRulesLeavesTheKeptAlarmsOfThisOne) {
+    QTemporaryDir dir;
+    const QString journal = dir.filePath("alarms.csv");
+    {
+        Station first(journal);
+        first.engine.SetRules({SwrRule(4, 2.5)});
+        first.Send(21, 3 * 128);
+    }
+    {
+        // Another settings file, another rule: it starts and ends without touching rule 4's.
+        Station other(journal);
+        other.engine.SetRules({VoltsRule(9)});
+        other.Send(16, int(11.0 * 256));
+        other.engine.Acknowledge(0);
+        other.Send(16, int(13.0 * 256));
+    }
+    Station again(journal);
+    again.engine.SetRules({SwrRule(4, 2.5)});
+    EXPECT_TRUE(again.engine.StatusOf(0).restored);
+    EXPECT_EQ(again.engine.StatusOf(0).state, AlarmState::Raised);
+}
+
 TEST(AlarmEngine, AnAlarmWithoutCurrentDataSaysSoAndTheJournalTellsItOnce) {
     Station s;
     s.engine.SetRules({SwrRule(1, 2.5)});

@@ -433,7 +433,8 @@ bool AlarmEngine::SoundWanted() const {
 
 void AlarmEngine::SaveKept() {
     if (statePath_.isEmpty()) return;
-    QJsonArray kept;
+    // What another copy of the program (other settings, other rules) kept is kept for it.
+    QJsonArray kept = foreign_;
     for (int i = 0; i < int(alarms_.size()); ++i) {
         const Alarm &a = *alarms_[size_t(i)];
         if (a.shelved || !a.machine.Unacknowledged()) continue;
@@ -482,6 +483,11 @@ void AlarmEngine::RestoreKept() {
     for (const QJsonValue &v : doc.array()) {
         const QJsonObject o = v.toObject();
         const int i = IndexOf(o.value(QLatin1String("rule")).toInt());
+        if (i < 0) {
+            // No rule of that number here: another copy's, or a rule since removed by hand.
+            foreign_.append(o);
+            continue;
+        }
         AlarmRule meter;
         meter.Source = o.value(QLatin1String("source")).toString().toLatin1();
         meter.Name = o.value(QLatin1String("name")).toString().toLatin1();
@@ -489,11 +495,11 @@ void AlarmEngine::RestoreKept() {
         const QString state = o.value(QLatin1String("state")).toString();
         const std::optional<AlarmCondition> condition =
             ConditionOf(o.value(QLatin1String("condition")).toString());
-        if (i < 0 || !rules_[i].SameMeter(meter) || !condition ||
+        if (!rules_[i].SameMeter(meter) || !condition ||
             (state != QLatin1String("raised") && state != QLatin1String("cleared"))) {
-            // Its rule went or changed meters since: the journal has its story.
+            // Its rule watches another meter since: the journal has its story.
             qCInfo(lcAlarms) << "a kept alarm of rule" << o.value(QLatin1String("rule")).toInt()
-                             << "no longer has its rule";
+                             << "is not taken up: the rule watches another meter now";
             continue;
         }
         Alarm &a = *alarms_[size_t(i)];

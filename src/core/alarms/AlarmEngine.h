@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -145,6 +146,7 @@ private:
     bool journalFailing_ = false;
     QString statePath_;
     bool restoredOnce_ = false;
+    QJsonArray foreign_;  // kept alarms of rules this engine does not have, written back as read
     QList<AlarmRule> rules_;
     std::vector<std::unique_ptr<Alarm>> alarms_;
     QHash<int, QList<int>> byMeter_;  // meter number -> alarms on it
