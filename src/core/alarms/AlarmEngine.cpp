@@ -21,27 +21,10 @@
 Q_LOGGING_CATEGORY(lcAlarms, "dorv.alarms")
 
 namespace {
-// What the kept alarms are read back with: words, not enum numbers, so the file stays readable
-// and a newer build's states are refused rather than misread.
-const char *StateKey(AlarmState s) {
-    return s == AlarmState::Raised ? "raised" : s == AlarmState::Cleared ? "cleared" : "";
-}
-const char *ConditionKey(AlarmCondition c) {
-    switch (c) {
-        case AlarmCondition::Above:
-            return "above";
-        case AlarmCondition::Below:
-            return "below";
-        case AlarmCondition::Silent:
-            return "silent";
-        case AlarmCondition::None:
-            break;
-    }
-    return "";
-}
+// The kept alarms are read back by the words they were written with.
 std::optional<AlarmCondition> ConditionOf(const QString &word) {
     for (AlarmCondition c : {AlarmCondition::Above, AlarmCondition::Below, AlarmCondition::Silent})
-        if (word == QLatin1String(ConditionKey(c))) return c;
+        if (word == QLatin1String(AlarmConditionWord(c))) return c;
     return std::nullopt;
 }
 // The most kept alarms read back: the file holds at most one per rule.
@@ -128,6 +111,12 @@ void AlarmEngine::SetRules(const QList<AlarmRule> &given) {
     emit Changed();
 }
 
+namespace {
+bool Watches(const AlarmRule &r, const TMeterRec &rec) {
+    return rec.Name == r.Name && rec.Source == r.Source && rec.Number == r.Number;
+}
+}  // namespace
+
 void AlarmEngine::Bind() {
     session_.Stream.Unwatch(this);
     byMeter_.clear();
@@ -142,80 +131,55 @@ void AlarmEngine::Bind() {
         const TMeterRec &rec = table[m];
         const auto [first, last] =
             byName.equal_range(std::string_view(rec.Name.data(), size_t(rec.Name.size())));
-        for (auto it = first; it != last; ++it) {
-            const AlarmRule &r = rules_[it->second];
-            if (!found[size_t(it->second)] && rec.Source == r.Source && rec.Number == r.Number)
+        for (auto it = first; it != last; ++it)
+            if (!found[size_t(it->second)] && Watches(rules_[it->second], rec))
                 found[size_t(it->second)] = m;  // the first such meter
-        }
     }
-    for (size_t i = 0; i < alarms_.size(); ++i) {
-        Alarm &a = *alarms_[i];
-        const AlarmRule &r = rules_[int(i)];
-        const int hit = found[i];
-        if (hit != a.meter) {
-            // Another entry: its values count from now on.
-            a.meter = hit;
-            a.arrivals = hit ? table[hit].Arrivals : 0;
-            a.lastValueMs = ClockMs();
-        }
-        const QString was = std::exchange(a.refused, QString());
-        if (hit) {
-            const TMeterRec &rec = table[hit];
-            a.refused = ValidateAlarmRule(r, MeterRange{double(rec.Low), double(rec.High)});
-            if (!a.refused.isEmpty() && a.refused != was)
-                qCWarning(lcAlarms) << "alarm rule" << r.Id << "not watched:" << a.refused;
-            byMeter_[hit].append(int(i));
-            session_.Stream.Watch(hit, this);
-        }
+    for (size_t i = 0; i < alarms_.size(); ++i)
+        BindAlarm(i, found[i]);
+}
+
+void AlarmEngine::BindAlarm(size_t i, int meter) {
+    Alarm &a = *alarms_[i];
+    const AlarmRule &r = rules_[int(i)];
+    if (meter != a.meter) {
+        // Another entry: its values count from now on.
+        a.meter = meter;
+        a.arrivals = meter ? session_.Meters[meter].Arrivals : 0;
+        a.lastValueMs = ClockMs();
     }
+    const QString was = std::exchange(a.refused, QString());
+    if (!meter) return;
+    const TMeterRec &rec = session_.Meters[meter];
+    a.refused = ValidateAlarmRule(r, MeterRange{double(rec.Low), double(rec.High)});
+    if (!a.refused.isEmpty() && a.refused != was)
+        qCWarning(lcAlarms) << "alarm rule" << r.Id << "not watched:" << a.refused;
+    byMeter_[meter].append(int(i));
+    session_.Stream.Watch(meter, this);
 }
 
 void AlarmEngine::TakeBatch() {
     if (alarms_.empty()) return;
     const std::vector<int> &batch = session_.CatalogueBatch();
-    if (batch.empty()) {
-        Bind();
-        return;
-    }
     // Only alarms still looking for their meter are served from the batch alone; a bound
-    // alarm whose meter changed, or an earlier meter of the same name, needs the whole table.
+    // alarm whose meter changed, or another meter of its name, needs the whole table.
     const MeterTable &table = session_.Meters;
-    for (const int m : batch)
-        if (byMeter_.contains(m)) {
-            Bind();
-            return;
-        }
+    std::vector<std::pair<size_t, int>> found;  // alarm -> the batch's meter it watches
     for (const int m : batch) {
+        if (byMeter_.contains(m)) return Bind();
         if (!table.contains(m) || table[m].Name.isEmpty()) continue;
-        const TMeterRec &rec = table[m];
         for (size_t i = 0; i < alarms_.size(); ++i) {
-            const AlarmRule &r = rules_[int(i)];
-            if (!(rec.Name == r.Name && rec.Source == r.Source && rec.Number == r.Number)) continue;
-            if (alarms_[i]->meter != 0) {
-                Bind();
-                return;
-            }
+            if (!Watches(rules_[int(i)], table[m])) continue;
+            if (alarms_[i]->meter != 0) return Bind();
+            found.emplace_back(i, m);
         }
     }
-    for (const int m : batch) {
-        if (!table.contains(m) || table[m].Name.isEmpty()) continue;
-        const TMeterRec &rec = table[m];
-        for (size_t i = 0; i < alarms_.size(); ++i) {
-            const AlarmRule &r = rules_[int(i)];
-            Alarm &a = *alarms_[i];
-            if (a.meter != 0 ||
-                !(rec.Name == r.Name && rec.Source == r.Source && rec.Number == r.Number))
-                continue;
-            a.meter = m;
-            a.arrivals = rec.Arrivals;
-            a.lastValueMs = ClockMs();
-            a.refused = ValidateAlarmRule(r, MeterRange{double(rec.Low), double(rec.High)});
-            if (!a.refused.isEmpty())
-                qCWarning(lcAlarms) << "alarm rule" << r.Id << "not watched:" << a.refused;
-            byMeter_[m].append(int(i));
-            session_.Stream.Watch(m, this);
-        }
-    }
+    if (batch.empty()) return Bind();
+    // The first such meter, as Bind takes it.
+    std::sort(found.begin(), found.end());
+    for (size_t k = 0; k < found.size(); ++k)
+        if (k == 0 || found[k].first != found[k - 1].first)
+            BindAlarm(found[k].first, found[k].second);
 }
 
 void AlarmEngine::MeterUpdated(int meter) {
@@ -444,8 +408,8 @@ void AlarmEngine::SaveKept() {
         o[QLatin1String("source")] = QString::fromLatin1(r.Source);
         o[QLatin1String("name")] = QString::fromLatin1(r.Name);
         o[QLatin1String("number")] = QString::fromLatin1(r.Number);
-        o[QLatin1String("state")] = QLatin1String(StateKey(a.machine.State()));
-        o[QLatin1String("condition")] = QLatin1String(ConditionKey(a.machine.Condition()));
+        o[QLatin1String("state")] = QLatin1String(AlarmStateWord(a.machine.State()));
+        o[QLatin1String("condition")] = QLatin1String(AlarmConditionWord(a.machine.Condition()));
         if (a.raisedAt)
             o[QLatin1String("raised")] = a.raisedAt->toUTC().toString(Qt::ISODateWithMs);
         if (a.clearedAt)
@@ -454,14 +418,15 @@ void AlarmEngine::SaveKept() {
         kept.append(o);
     }
     const QByteArray bytes = QJsonDocument(kept).toJson();
+    // Written when it changed since the last write (or what was read at the start).
+    if (bytes == kept_) return;
     // Nothing asks and nothing was kept: no file to write.
-    if (kept.isEmpty() && !QFileInfo::exists(statePath_)) return;
-    QFile current(statePath_);
-    if (current.open(QIODevice::ReadOnly) && current.read(MaxKeptBytes) == bytes) return;
-    current.close();
+    if (kept.isEmpty() && kept_.isNull() && !QFileInfo::exists(statePath_)) return;
     QDir().mkpath(QFileInfo(statePath_).absolutePath());
     QString why;
-    if (!AtomicFile::Replace(statePath_, bytes, &why))
+    if (AtomicFile::Replace(statePath_, bytes, &why))
+        kept_ = bytes;
+    else
         qCWarning(lcAlarms) << "cannot keep the alarms asking in" << statePath_ << why;
 }
 
@@ -474,7 +439,8 @@ void AlarmEngine::RestoreKept() {
         return;
     }
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.read(MaxKeptBytes), &error);
+    kept_ = f.read(MaxKeptBytes);
+    const QJsonDocument doc = QJsonDocument::fromJson(kept_, &error);
     if (!doc.isArray()) {
         qCWarning(lcAlarms) << "the alarms kept in" << statePath_
                             << "cannot be read:" << error.errorString();

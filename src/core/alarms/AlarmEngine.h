@@ -130,6 +130,8 @@ private:
         std::optional<QDateTime> raisedAt, clearedAt, acknowledgedAt, lastValueAt, shelvedUntil;
     };
     void Bind();
+    // Alarm i watches meter (0: none found).
+    void BindAlarm(size_t i, int meter);
     // The session's batch of changed meters taken alone where that is enough.
     void TakeBatch();
     void StepAlarm(int i);
@@ -146,6 +148,7 @@ private:
     bool journalFailing_ = false;
     QString statePath_;
     bool restoredOnce_ = false;
+    QByteArray kept_;     // the file's bytes as last written or read
     QJsonArray foreign_;  // kept alarms of rules this engine does not have, written back as read
     QList<AlarmRule> rules_;
     std::vector<std::unique_ptr<Alarm>> alarms_;

@@ -1,5 +1,33 @@
 #include "alarms/AlarmMachine.h"
 
+const char *AlarmStateWord(AlarmState s) {
+    switch (s) {
+        case AlarmState::Raised:
+            return "raised";
+        case AlarmState::Acknowledged:
+            return "acknowledged";
+        case AlarmState::Cleared:
+            return "cleared";
+        case AlarmState::Normal:
+            break;
+    }
+    return "normal";
+}
+
+const char *AlarmConditionWord(AlarmCondition c) {
+    switch (c) {
+        case AlarmCondition::Above:
+            return "above";
+        case AlarmCondition::Below:
+            return "below";
+        case AlarmCondition::Silent:
+            return "silent";
+        case AlarmCondition::None:
+            break;
+    }
+    return "none";
+}
+
 std::optional<double> AlarmMachine::Limit() const {
     switch (condition_) {
         case AlarmCondition::Above:

@@ -19,6 +19,10 @@ enum class AlarmEvent { Raised, Acknowledged, Cleared, Shelved, Unshelved, DataL
 // What holds: the value beyond a limit, or the meter silent.
 enum class AlarmCondition { None, Above, Below, Silent };
 
+// The state and condition as words, for what is published and kept in files ("raised", "above").
+const char *AlarmStateWord(AlarmState state);
+const char *AlarmConditionWord(AlarmCondition condition);
+
 // What the alarm sees of its meter at one moment.
 struct AlarmInput {
     bool hasValue = false;  // a value has come since the meter was found

@@ -67,33 +67,6 @@ QByteArray MeterId(const TMeterRec &m) {
            DiscoveryId(m.Number.view());
 }
 
-const char *StateWord(AlarmState s) {
-    switch (s) {
-        case AlarmState::Raised:
-            return "raised";
-        case AlarmState::Acknowledged:
-            return "acknowledged";
-        case AlarmState::Cleared:
-            return "cleared";
-        case AlarmState::Normal:
-        default:
-            return "normal";
-    }
-}
-
-const char *ConditionWord(AlarmCondition c) {
-    switch (c) {
-        case AlarmCondition::Above:
-            return "above";
-        case AlarmCondition::Below:
-            return "below";
-        case AlarmCondition::Silent:
-            return "silent";
-        case AlarmCondition::None:
-        default:
-            return "none";
-    }
-}
 }  // namespace
 
 QByteArray TopicLevel(QByteArrayView text) {
@@ -176,8 +149,8 @@ QByteArray MeterStatePayload(const TMeterRec &meter, const MeterPeriodValues &v)
 
 QByteArray AlarmStatePayload(const AlarmRule &rule, const AlarmEngine::Status &s) {
     QJsonObject o;
-    o[QLatin1String("state")] = QLatin1String(StateWord(s.state));
-    o[QLatin1String("condition")] = QLatin1String(ConditionWord(s.condition));
+    o[QLatin1String("state")] = QLatin1String(AlarmStateWord(s.state));
+    o[QLatin1String("condition")] = QLatin1String(AlarmConditionWord(s.condition));
     o[QLatin1String("meter")] = rule.MeterText();
     o[QLatin1String("source")] = Latin1(rule.Source);
     o[QLatin1String("name")] = Latin1(rule.Name);
